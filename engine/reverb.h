@@ -1,0 +1,33 @@
+// The matrix reverb that gives the hit the tail the riser is made from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mokan {
+
+struct ReverbSettings
+{
+  float lush = 0.0f; // 0..1; values outside are clamped
+};
+
+class IReverbEngine
+{
+public:
+  virtual ~IReverbEngine() = default;
+  virtual const char* GetName() const = 0;
+  // Reads numFrames frames of each input and writes as many to each output.
+  virtual void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
+                             double sampleRate, const ReverbSettings& settings) const = 0;
+};
+
+class AirwindowsReverbEngine final : public IReverbEngine
+{
+public:
+  ~AirwindowsReverbEngine() override {}
+  const char* GetName() const override;
+  void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
+                     double sampleRate, const ReverbSettings& settings) const override;
+};
+
+} // namespace mokan

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running MOKAN needs.
+# Idempotent; run as root or through sudo on Debian 12.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev sox
+  # engine
+  libsndfile1-dev librubberband-dev
+  # graphics, window, fonts
+  libstb-dev dpf-source libx11-dev libgl-dev libglx-dev libgl1-mesa-dri mesa-utils fonts-roboto-unhinted
+  # VST3 SDK sources
+  juce-modules-source-data
+  # standalone application
+  librtaudio-dev librtmidi-dev libinih-dev zenity xdg-utils
+  # headless window tests
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "setup: installed ${missing[*]}"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds MOKAN and runs every test:
+#   1. the normal build: all unit, window and host tests (ctest);
+#   2. the engine and plug-in tests under AddressSanitizer + UBSan;
+#   3. the same tests under ThreadSanitizer;
+#   4. each libFuzzer target for a short time.
+# Usage: scripts/test.sh   (FUZZ_SECONDS=n to change the fuzzing time)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+status=0
+
+configure_and_build() { # dir, cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_ctest() { # dir, label
+  echo "=== tests: $2"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || status=1
+}
+
+configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_ctest build/release "release build"
+
+configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DMOKAN_SANITIZE=address,undefined \
+  -DMOKAN_WITH_WINDOW=OFF -DMOKAN_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_ctest build/asan "AddressSanitizer + UBSan"
+
+configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOKAN_SANITIZE=thread \
+  -DMOKAN_WITH_WINDOW=OFF -DMOKAN_BUILD_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build/tsan "ThreadSanitizer"
+
+echo "=== fuzzing (${fuzz_seconds} s per target)"
+configure_and_build build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOKAN_BUILD_FUZZ=ON -DMOKAN_BUILD_TESTS=OFF \
+  -DMOKAN_BUILD_BENCH=OFF -DMOKAN_WITH_WINDOW=OFF
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="build/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null || true
+  echo "--- $name"
+  if "$target" "$corpus" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+      -print_final_stats=1 >"build/fuzz/$name.log" 2>&1; then
+    tail -n 12 "build/fuzz/$name.log"
+  else
+    tail -n 60 "build/fuzz/$name.log"
+    echo "FAILED: $name"
+    status=1
+  fi
+done
+
+if [ "$status" -eq 0 ]; then echo "scripts/test.sh: all test stages passed"; else echo "scripts/test.sh: FAILURES above"; fi
+exit "$status"
