@@ -23,7 +23,9 @@ configure_and_build() { # dir, cmake args...
 
 run_ctest() { # dir, label
   echo "=== tests: $2"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || status=1
+  # Window tests need an X server: a private Xvfb with GLX (Mesa) for the whole run.
+  xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || status=1
 }
 
 configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
