@@ -5,6 +5,7 @@
 // a generation counter lets a newer request overtake an older one.
 #pragma once
 
+#include "engine/atomic_shared_ptr.h"
 #include "engine/types.h"
 
 #include <atomic>
@@ -72,7 +73,7 @@ public:
   int mSampleVersion = 0;
   std::vector<float> mCachedLeft;
   std::vector<float> mCachedRight;
-  std::atomic<std::shared_ptr<RiserData>> mLatestRiser;
+  AtomicSharedPtr<RiserData> mLatestRiser;
   std::atomic<bool> mRiserReady{false};
   std::atomic<int> mGeneration{0};
   std::atomic<int> mCompletedGeneration{0};

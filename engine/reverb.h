@@ -11,6 +11,7 @@ struct ReverbSettings
   float lush = 0.0f; // 0..1; values outside are clamped
 };
 
+// A reverb held and deleted through this interface by the rendering pipeline.
 class IReverbEngine
 {
 public:
@@ -21,6 +22,11 @@ public:
                              double sampleRate, const ReverbSettings& settings) const = 0;
 };
 
+// Maps Lush onto the matrix reverb kernel's parameters, runs a fresh kernel
+// over the whole buffer and mixes dry and wet. Lush 0 (or below, or NaN)
+// copies the inputs; a sample rate of 1 Hz or less counts as 44 100 Hz.
+// The engine holds no state, so one object may serve any number of calls
+// and threads at once.
 class AirwindowsReverbEngine final : public IReverbEngine
 {
 public:

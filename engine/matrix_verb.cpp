@@ -1,0 +1,309 @@
+#include "engine/matrix_verb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace mokan {
+
+namespace {
+
+// Length multipliers of lines A..M. A line of lines A..L is prime x size long
+// (at most prime x 100); its array has 211 elements of headroom on top.
+constexpr std::array<int32_t, kNumMatrixVerbLines> kLinePrimes{79, 73, 71, 67, 61, 59, 53, 47, 43, 41, 37, 31, 29};
+constexpr int32_t kLineHeadroom = 211;
+
+constexpr double kInputFilterQ = 1.618033988749895;
+constexpr double kMatrixFilterQ = 0.6180339887498949;
+constexpr double kOutputFilterQ = 0.5;
+
+// Initial modulation rate and left/right phase of matrix lines A..H.
+constexpr std::array<double, kNumMatrixLines> kModulationRates{0.003251, 0.002999, 0.002917, 0.002749,
+                                                               0.002503, 0.002423, 0.002146, 0.002088};
+constexpr std::array<double, kNumMatrixLines> kLeftPhases{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+constexpr std::array<double, kNumMatrixLines> kRightPhases{0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5};
+
+// Inputs below this magnitude are replaced by a tiny noise value so the
+// filters and lines never run on denormals or exact zeros.
+constexpr double kSilenceThreshold = 1.18e-23;
+constexpr double kSilenceNoiseScale = 1.18e-17;
+
+// Clamps to 0..1; NaN becomes 0 so no undefined value reaches the line lengths.
+float ClampUnit(float value)
+{
+  if (!(value > 0.0f))
+    return 0.0f;
+  return value < 1.0f ? value : 1.0f;
+}
+
+MatrixVerbFilterCoefficients LowpassCoefficients(double k, double q)
+{
+  const double kSquared = k * k;
+  const double norm = 1.0 / (k / q + 1.0 + kSquared);
+  MatrixVerbFilterCoefficients c;
+  c.a0 = kSquared * norm;
+  c.a1 = 2.0 * c.a0;
+  c.a2 = c.a0;
+  c.b1 = 2.0 * (kSquared - 1.0) * norm;
+  c.b2 = (1.0 - k / q + kSquared) * norm;
+  return c;
+}
+
+// Next position of a line of length n: it cycles through elements 0..n.
+int32_t AdvancePosition(int32_t position, int32_t length)
+{
+  return (position >= length || position < -1) ? 0 : position + 1;
+}
+
+} // namespace
+
+float ClampReverbLush(float lush)
+{
+  return ClampUnit(lush);
+}
+
+AirwindowsMatrixVerbParams MatrixVerbParamsForLush(float lush)
+{
+  const float l = ClampReverbLush(lush);
+  AirwindowsMatrixVerbParams p;
+  p.filter = 0.75f + l * (0.97f - 0.75f);
+  p.damping = 0.08f + l * (0.25f - 0.08f);
+  p.speed = 0.1f;
+  p.vibrato = 0.0f;
+  p.roomSize = 0.52f + l * (0.78f - 0.52f);
+  p.flavor = 0.5f;
+  p.predelay = 0.0f;
+  p.wet = 1.0f;
+  return p;
+}
+
+MatrixVerbSetup ComputeMatrixVerbSetup(const AirwindowsMatrixVerbParams& params, double sampleRate)
+{
+  const double filter = ClampUnit(params.filter);
+  const double damping = ClampUnit(params.damping);
+  const double speed = ClampUnit(params.speed);
+  const double vibrato = ClampUnit(params.vibrato);
+  const double roomSize = ClampUnit(params.roomSize);
+  const double flavor = ClampUnit(params.flavor);
+  const double predelay = ClampUnit(params.predelay);
+
+  MatrixVerbSetup s;
+  s.wet = ClampUnit(params.wet);
+
+  s.freq = (filter * 9000.0 + 1000.0) / sampleRate;
+  const double k = std::tan(std::numbers::pi * s.freq);
+  s.inputFilter = LowpassCoefficients(k, kInputFilterQ);
+  s.matrixFilter = LowpassCoefficients(k, kMatrixFilterQ);
+  s.outputFilter = LowpassCoefficients(k, kOutputFilterQ);
+
+  s.vibSpeed = 0.06 + speed;
+  s.vibDepth = (vibrato * vibrato * vibrato + 0.027) * 100.0;
+  s.size = roomSize * roomSize * 90.0 + 10.0;
+
+  const double damp = 0.5 * damping + 0.002 * s.size - 0.82 + 1.0;
+  s.depthFactor = 1.0 - damp * damp * damp * damp;
+  s.blend = 0.955 - 0.007 * s.size;
+
+  const double flavorSpread = 2.0 * (flavor - 0.5);
+  s.crossmod = flavorSpread * flavorSpread * flavorSpread * 0.5;
+  const double crossmodAmount = std::fabs(s.crossmod);
+  s.regen = (0.5 - 0.031 * crossmodAmount) * s.depthFactor;
+
+  for (int line = kLineA; line <= kLineL; ++line)
+    s.lineLengths[line] = static_cast<int32_t>(kLinePrimes[line] * s.size);
+
+  const double predelayLength =
+      predelay * (29.0 * s.size - 56.0 * s.size * crossmodAmount);
+  s.lineLengths[kLineM] = std::clamp(static_cast<int32_t>(predelayLength), 0, kMaxPredelayLength);
+  return s;
+}
+
+struct AirwindowsMatrixVerb::FramePositions
+{
+  bool predelayOn = false;
+  int32_t predelayWrite = 0;
+  int32_t predelayRead = 0;
+  std::array<int32_t, kNumAllpassLines> allpassWrite{}; // lines I..L
+  std::array<int32_t, kNumAllpassLines> allpassRead{};
+  std::array<int32_t, kNumMatrixLines> matrixWrite{}; // lines A..H
+  std::array<int32_t, kNumMatrixLines> matrixRead{};
+};
+
+AirwindowsMatrixVerb::AirwindowsMatrixVerb()
+{
+  for (int line = 0; line < kNumMatrixVerbLines; ++line)
+  {
+    const size_t elements = static_cast<size_t>(kLinePrimes[line]) * 100 + kLineHeadroom;
+    delayLeft[line].assign(elements, 0.0);
+    delayRight[line].assign(elements, 0.0);
+  }
+  for (int line = 0; line < kNumMatrixLines; ++line)
+  {
+    matrixLeft[line].rate = kModulationRates[line];
+    matrixLeft[line].phase = kLeftPhases[line];
+    matrixRight[line].phase = kRightPhases[line];
+  }
+}
+
+template <bool kLeft>
+float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSetup& setup,
+                                                const FramePositions& positions)
+{
+  auto& delay = kLeft ? delayLeft : delayRight;
+  auto& matrix = [this]() -> auto& {
+    if constexpr (kLeft)
+      return matrixLeft;
+    else
+      return matrixRight;
+  }();
+  uint32_t& noise = kLeft ? noiseLeft : noiseRight;
+  // Transposed direct form II with the record's coefficients and this channel's state pair.
+  const auto runFilter = [](Filter& f, double in) {
+    double& state1 = kLeft ? f.leftState1 : f.rightState1;
+    double& state2 = kLeft ? f.leftState2 : f.rightState2;
+    const double y = f.a0 * in + state1;
+    state1 = f.a1 * in - f.b1 * y + state2;
+    state2 = f.a2 * in - f.b2 * y;
+    return y;
+  };
+
+  double x = input;
+  if (std::fabs(x) < kSilenceThreshold)
+    x = noise * kSilenceNoiseScale;
+  const double dry = x;
+
+  if (positions.predelayOn)
+  {
+    std::vector<double>& predelayLine = delay[kLineM];
+    predelayLine[positions.predelayWrite] = x;
+    x = predelayLine[positions.predelayRead];
+  }
+
+  const double filtered = runFilter(inputFilter, x);
+  const double s = std::sin(filtered * setup.wet);
+
+  // Four diffusing allpasses, all fed with the same signal.
+  std::array<double, kNumAllpassLines> allpass{};
+  for (int i = 0; i < kNumAllpassLines; ++i)
+  {
+    std::vector<double>& line = delay[kLineI + i];
+    const double delayed = line[positions.allpassRead[i]];
+    const double stored = s - 0.5 * delayed;
+    line[positions.allpassWrite[i]] = stored;
+    allpass[i] = 0.5 * stored + delayed;
+  }
+  const double apI = allpass[0];
+  const double apJ = allpass[1];
+  const double apK = allpass[2];
+  const double apL = allpass[3];
+
+  // Each matrix line takes one allpass output plus its own feedback of the previous frame.
+  const std::array<double, kNumMatrixLines> feed{apL, apK, apJ, apI, apI, apJ, apK, apL};
+  for (int i = 0; i < kNumMatrixLines; ++i)
+    delay[kLineA + i][positions.matrixWrite[i]] = feed[i] + matrix[i].feedback;
+
+  // Modulated, linearly interpolated taps, blended with each line's oldest sample.
+  std::array<double, kNumMatrixLines> o{};
+  for (int i = 0; i < kNumMatrixLines; ++i)
+  {
+    const std::vector<double>& line = delay[kLineA + i];
+    const int32_t cycle = lines[kLineA + i].length + 1;
+    const int32_t oldest = positions.matrixRead[i];
+    const double offset = (std::sin(matrix[i].phase) + 1.0) * setup.vibDepth;
+    const int32_t w = oldest + static_cast<int32_t>(offset);
+    const double fraction = offset - std::floor(offset);
+    const double tap = line[w % cycle] * (1.0 - fraction) + line[(w + 1) % cycle] * fraction;
+    o[i] = tap * (1.0 - setup.blend) + line[oldest] * setup.blend;
+  }
+
+  const double crossmodAmount = std::fabs(setup.crossmod);
+  const double oA = o[0] * (1.0 - crossmodAmount) + setup.crossmod * o[4];
+  const double oE = o[4] * (1.0 - crossmodAmount) + setup.crossmod * o[0];
+  const double oB = o[1], oC = o[2], oD = o[3], oF = o[5], oG = o[6], oH = o[7];
+
+  const double sum = (oA + oB + oC + oD + oE + oF + oG + oH) * 0.125;
+
+  const double regen = setup.regen;
+  matrix[0].feedback = (oA - (oB + oC + oD)) * regen;
+  matrix[1].feedback = (oB - (oA + oC + oD)) * regen;
+  matrix[2].feedback = (oC - (oA + oB + oD)) * regen;
+  matrix[3].feedback = (oD - (oA + oB + oC)) * regen;
+  matrix[4].feedback = (oE - (oF + oG + oH)) * regen;
+  matrix[5].feedback = (oF - (oE + oG + oH)) * regen;
+  matrix[6].feedback = (oG - (oE + oF + oH)) * regen;
+  matrix[7].feedback = (oH - (oE + oF + oG)) * regen;
+
+  const double matrixOut = std::clamp(runFilter(matrixFilter, sum), -1.0, 1.0);
+  const double shaped = runFilter(outputFilter, std::asin(matrixOut));
+
+  double out = setup.wet == 1.0 ? shaped : shaped + dry * (1.0 - setup.wet);
+
+  // Dither scaled to the output's single-precision exponent.
+  int exponent = 0;
+  std::frexp(static_cast<float>(out), &exponent);
+  noise ^= noise << 13;
+  noise ^= noise >> 17;
+  noise ^= noise << 5;
+  out += (static_cast<double>(noise) - 2147483647.0) * 5.5e-36 * std::ldexp(1.0, exponent + 62);
+  return static_cast<float>(out);
+}
+
+void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, float* outL, float* outR,
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+{
+  const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
+
+  const auto storeFilter = [&](Filter& f, double q, const MatrixVerbFilterCoefficients& c) {
+    f.freq = setup.freq;
+    f.q = q;
+    f.a0 = c.a0;
+    f.a1 = c.a1;
+    f.a2 = c.a2;
+    f.b1 = c.b1;
+    f.b2 = c.b2;
+  };
+  storeFilter(inputFilter, kInputFilterQ, setup.inputFilter);
+  storeFilter(matrixFilter, kMatrixFilterQ, setup.matrixFilter);
+  storeFilter(outputFilter, kOutputFilterQ, setup.outputFilter);
+  for (int line = 0; line < kNumMatrixVerbLines; ++line)
+    lines[line].length = setup.lineLengths[line];
+
+  std::array<double, kNumMatrixLines> phaseSteps{};
+  for (int i = 0; i < kNumMatrixLines; ++i)
+    phaseSteps[i] = matrixLeft[i].rate * setup.vibSpeed;
+
+  FramePositions positions;
+  positions.predelayOn = lines[kLineM].length > 0;
+
+  for (size_t frame = 0; frame < numFrames; ++frame)
+  {
+    if (positions.predelayOn)
+    {
+      Line& predelay = lines[kLineM];
+      positions.predelayWrite = predelay.position;
+      positions.predelayRead = AdvancePosition(predelay.position, predelay.length);
+      predelay.position = positions.predelayRead;
+    }
+    for (int i = 0; i < kNumAllpassLines; ++i)
+    {
+      Line& line = lines[kLineI + i];
+      positions.allpassWrite[i] = line.position;
+      positions.allpassRead[i] = AdvancePosition(line.position, line.length);
+      line.position = positions.allpassRead[i];
+    }
+    for (int i = 0; i < kNumMatrixLines; ++i)
+    {
+      Line& line = lines[kLineA + i];
+      positions.matrixWrite[i] = line.position;
+      positions.matrixRead[i] = AdvancePosition(line.position, line.length);
+      line.position = positions.matrixRead[i];
+      matrixLeft[i].phase += phaseSteps[i];
+      matrixRight[i].phase += phaseSteps[i];
+    }
+
+    outL[frame] = processChannelFrame<true>(inL[frame], setup, positions);
+    outR[frame] = processChannelFrame<false>(inR[frame], setup, positions);
+  }
+}
+
+} // namespace mokan

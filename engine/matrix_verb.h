@@ -1,0 +1,146 @@
+// The matrix reverb kernel: per channel a predelay, an input lowpass, four
+// diffusing allpass lines, eight modulated delay lines joined by a feedback
+// matrix, a lowpass on the matrix sum and an output lowpass, with a sine
+// before and an arcsine after the matrix and a floating-point dither at the
+// end. All arithmetic is in double precision, sample by sample.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mokan {
+
+// The kernel's eight controls. Each is clamped to 0..1 before use.
+struct AirwindowsMatrixVerbParams
+{
+  float filter = 0.0f;   // cutoff of the three lowpass filters: filter x 9000 + 1000 Hz
+  float damping = 0.0f;  // lowers the feedback
+  float speed = 0.0f;    // speed of the delay-line modulation
+  float vibrato = 0.0f;  // depth of the delay-line modulation
+  float roomSize = 0.0f; // length of every delay line
+  float flavor = 0.0f;   // cross-modulation of lines A and E, shorter predelay, less feedback; 0.5 is neutral
+  float predelay = 0.0f; // predelay length as a fraction of its maximum
+  float wet = 0.0f;      // gain into the reverb; the dry share of the output is 1 - wet
+};
+
+// The kernel parameters the reverb engine uses for a Lush value (clamped to 0..1;
+// NaN counts as 0). Computed in single precision.
+AirwindowsMatrixVerbParams MatrixVerbParamsForLush(float lush);
+
+// Lush clamped to 0..1, with NaN taken as 0.
+float ClampReverbLush(float lush);
+
+// Delay lines A..M, indices into the kernel's line tables.
+enum EMatrixVerbLine : int
+{
+  kLineA = 0, kLineB, kLineC, kLineD, kLineE, kLineF, kLineG, kLineH, // feedback matrix
+  kLineI, kLineJ, kLineK, kLineL,                                     // diffusing allpasses
+  kLineM,                                                             // predelay
+  kNumMatrixVerbLines
+};
+
+inline constexpr int kNumMatrixLines = 8;
+inline constexpr int kNumAllpassLines = 4;
+inline constexpr int32_t kMaxPredelayLength = 3110;
+
+struct MatrixVerbFilterCoefficients
+{
+  double a0 = 0.0;
+  double a1 = 0.0;
+  double a2 = 0.0;
+  double b1 = 0.0;
+  double b2 = 0.0;
+};
+
+// Everything the kernel derives from its parameters and the sample rate at the
+// start of a processing call. The per-frame loop uses only these values.
+struct MatrixVerbSetup
+{
+  double freq = 0.0; // filter cutoff in cycles per sample
+  MatrixVerbFilterCoefficients inputFilter;
+  MatrixVerbFilterCoefficients matrixFilter;
+  MatrixVerbFilterCoefficients outputFilter;
+  double vibSpeed = 0.0;
+  double vibDepth = 0.0; // samples
+  double size = 0.0;     // 10..100
+  double depthFactor = 0.0;
+  double blend = 0.0;    // share of the unmodulated oldest sample in each matrix line's output
+  double crossmod = 0.0; // -0.5..0.5
+  double regen = 0.0;    // feedback gain
+  double wet = 0.0;
+  std::array<int32_t, kNumMatrixVerbLines> lineLengths{}; // A..L from the room size; M is the predelay (0 = off)
+};
+
+MatrixVerbSetup ComputeMatrixVerbSetup(const AirwindowsMatrixVerbParams& params, double sampleRate);
+
+class AirwindowsMatrixVerb
+{
+public:
+  AirwindowsMatrixVerb();
+
+  // Processes numFrames frames and advances the kernel's state, which carries
+  // over into a later call on the same object.
+  void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
+                     const AirwindowsMatrixVerbParams& params);
+
+  double sampleRate = 44100.0; // Hz; set before processing
+
+private:
+  // A biquad lowpass, run in transposed direct form II, with one state pair per channel.
+  struct Filter
+  {
+    double freq = 0.0; // cycles per sample
+    double q = 0.0;
+    double a0 = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double leftState1 = 0.0;
+    double leftState2 = 0.0;
+    double rightState1 = 0.0;
+    double rightState2 = 0.0;
+  };
+
+  // Read/write position and current length of a line, shared by both channels.
+  struct Line
+  {
+    int32_t position = 1;
+    int32_t length = 0;
+  };
+
+  struct MatrixLineLeft
+  {
+    double feedback = 0.0;
+    double phase = 0.0;
+    double rate = 0.0; // modulation rate, shared with the right channel
+  };
+
+  struct MatrixLineRight
+  {
+    double feedback = 0.0;
+    double phase = 0.0;
+  };
+
+  // Positions of one frame, worked out once and used by both channels.
+  struct FramePositions;
+
+  // One frame of one channel, from the input sample to the dithered output.
+  template <bool kLeft>
+  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions);
+
+  Filter inputFilter;
+  Filter matrixFilter;
+  Filter outputFilter;
+  std::array<std::vector<double>, kNumMatrixVerbLines> delayLeft;
+  std::array<std::vector<double>, kNumMatrixVerbLines> delayRight;
+  std::array<Line, kNumMatrixVerbLines> lines;
+  std::array<MatrixLineLeft, kNumMatrixLines> matrixLeft;
+  std::array<MatrixLineRight, kNumMatrixLines> matrixRight;
+  uint32_t noiseLeft = 17;
+  uint32_t noiseRight = 29;
+};
+
+} // namespace mokan

@@ -1,0 +1,204 @@
+// Setters, generation protocol and worker bookkeeping of the riser engine.
+// The rendering itself is in pipeline.cpp.
+#include "engine/processor.h"
+
+#include "engine/riser_timing.h"
+
+#include <cmath>
+#include <exception>
+#include <thread>
+
+namespace mokan {
+
+namespace {
+
+constexpr double kDoubleTolerance = 1e-9;
+constexpr float kLushTolerance = 1e-6f;
+
+bool Unchanged(double a, double b)
+{
+  return std::fabs(a - b) < kDoubleTolerance;
+}
+
+} // namespace
+
+MokanProcessor::~MokanProcessor()
+{
+  // A new generation makes every running worker stop at its next comparison;
+  // then wait until all of them have returned before any member goes away.
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mGeneration;
+  }
+  std::unique_lock<std::mutex> lock(mWorkersMutex);
+  mWorkersDone.wait(lock, [this] { return mActiveWorkers == 0; });
+}
+
+int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  mSource = std::move(sample);
+  mTrimStartMs = trimStartMs;
+  mTrimEndMs = trimEndMs;
+  const int version = ++mSampleVersion;
+  mCachedLeft.clear();
+  mCachedRight.clear();
+  rebuildAsync(kStageFull);
+  return version;
+}
+
+int MokanProcessor::setTrimMs(double trimStartMs, double trimEndMs)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (Unchanged(trimStartMs, mTrimStartMs) && Unchanged(trimEndMs, mTrimEndMs))
+    return mSampleVersion;
+  mTrimStartMs = trimStartMs;
+  mTrimEndMs = trimEndMs;
+  const int version = ++mSampleVersion;
+  mCachedLeft.clear();
+  mCachedRight.clear();
+  rebuildAsync(kStageFull);
+  return version;
+}
+
+void MokanProcessor::setLush(float lush)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (std::fabs(lush - mLush) < kLushTolerance)
+    return;
+  mLush = lush;
+  mCachedLeft.clear();
+  mCachedRight.clear();
+  rebuildAsync(kStageFull);
+}
+
+void MokanProcessor::setSampleRate(double rate)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (Unchanged(rate, mSampleRate))
+    return;
+  mSampleRate = rate;
+  mCachedLeft.clear();
+  mCachedRight.clear();
+  rebuildAsync(kStageFull);
+}
+
+void MokanProcessor::setBPM(double bpm, bool synchronous)
+{
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Unchanged(bpm, mBpm))
+      return;
+    mBpm = bpm;
+    if (!synchronous)
+    {
+      rebuildAsync(kStageStretchOnly);
+      return;
+    }
+  }
+  rebuildStretchSync();
+}
+
+void MokanProcessor::setRiserLength(double beats, bool synchronous)
+{
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Unchanged(beats, mRiserLengthBeats))
+      return;
+    mRiserLengthBeats = beats;
+    if (!synchronous)
+    {
+      rebuildAsync(kStageStretchOnly);
+      return;
+    }
+  }
+  rebuildStretchSync();
+}
+
+void MokanProcessor::setStretchQuality(EStretchQuality quality, bool synchronous)
+{
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (quality == mStretchQuality)
+      return;
+    mStretchQuality = quality;
+    if (!synchronous)
+    {
+      rebuildAsync(kStageStretchOnly);
+      return;
+    }
+  }
+  rebuildStretchSync();
+}
+
+void MokanProcessor::setRiserRelease(double releaseMs, ETransitionMode mode, bool synchronous)
+{
+  const double clamped = ClampReleaseMs(releaseMs);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Unchanged(clamped, mReleaseMs) && mode == mTransitionMode)
+      return;
+    mReleaseMs = clamped;
+    mTransitionMode = mode;
+    if (!synchronous)
+    {
+      rebuildAsync(kStageStretchOnly);
+      return;
+    }
+  }
+  rebuildStretchSync();
+}
+
+std::shared_ptr<RiserData> MokanProcessor::consumeRiser()
+{
+  mRiserReady.store(false);
+  return mLatestRiser.load();
+}
+
+int MokanProcessor::activeWorkerCount() const
+{
+  std::lock_guard<std::mutex> lock(mWorkersMutex);
+  return mActiveWorkers;
+}
+
+void MokanProcessor::rebuildAsync(EPipelineStage stage)
+{
+  const int generation = ++mGeneration;
+  {
+    std::lock_guard<std::mutex> lock(mWorkersMutex);
+    ++mActiveWorkers;
+  }
+  auto finishWorker = [this] {
+    std::lock_guard<std::mutex> lock(mWorkersMutex);
+    --mActiveWorkers;
+    mWorkersDone.notify_all();
+  };
+  try
+  {
+    std::thread([this, stage, generation, finishWorker] {
+      try
+      {
+        runPipeline(stage, generation);
+      }
+      catch (const std::exception&)
+      {
+        // Out of memory inside a render: nothing is published. The request still
+        // counts as finished so that the pending state does not stay on forever.
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (generation == mGeneration.load())
+          mCompletedGeneration.store(generation);
+      }
+      finishWorker();
+    }).detach();
+  }
+  catch (const std::exception&)
+  {
+    // The thread could not start (mMutex is held by our caller): this request
+    // ends here without a riser, and it no longer counts as pending.
+    finishWorker();
+    if (generation == mGeneration.load())
+      mCompletedGeneration.store(generation);
+  }
+}
+
+} // namespace mokan
