@@ -17,6 +17,12 @@ constexpr double kInputFilterQ = 1.618033988749895;
 constexpr double kMatrixFilterQ = 0.6180339887498949;
 constexpr double kOutputFilterQ = 0.5;
 
+// Highest filter cutoff in cycles per sample. A cutoff at or above half the
+// sample rate (from 11 025 to about 20 000 Hz the 1000..10000 Hz cutoff
+// reaches it) makes tan() fold over and the lowpasses unstable, and the
+// reverb would run off to infinity; such rates get a cutoff just below Nyquist.
+constexpr double kMaxFilterFreq = 0.49;
+
 // Initial modulation rate and left/right phase of matrix lines A..H.
 constexpr std::array<double, kNumMatrixLines> kModulationRates{0.003251, 0.002999, 0.002917, 0.002749,
                                                                0.002503, 0.002423, 0.002146, 0.002088};
@@ -91,6 +97,8 @@ MatrixVerbSetup ComputeMatrixVerbSetup(const AirwindowsMatrixVerbParams& params,
   s.wet = ClampUnit(params.wet);
 
   s.freq = (filter * 9000.0 + 1000.0) / sampleRate;
+  if (!(s.freq > 0.0 && s.freq < kMaxFilterFreq))
+    s.freq = kMaxFilterFreq;
   const double k = std::tan(std::numbers::pi * s.freq);
   s.inputFilter = LowpassCoefficients(k, kInputFilterQ);
   s.matrixFilter = LowpassCoefficients(k, kMatrixFilterQ);

@@ -58,7 +58,7 @@ struct MatrixVerbFilterCoefficients
 // start of a processing call. The per-frame loop uses only these values.
 struct MatrixVerbSetup
 {
-  double freq = 0.0; // filter cutoff in cycles per sample
+  double freq = 0.0; // filter cutoff in cycles per sample, kept below half the sample rate
   MatrixVerbFilterCoefficients inputFilter;
   MatrixVerbFilterCoefficients matrixFilter;
   MatrixVerbFilterCoefficients outputFilter;

@@ -233,6 +233,24 @@ TEST(ReverbEngineTest, SampleRateOfOneOrLessCountsAs44100)
   }
 }
 
+// Between about 11 and 20 kHz the 1..10 kHz cutoff lies at or above Nyquist; the filters
+// must stay stable there instead of running off to infinity.
+TEST(ReverbEngineTest, LowSampleRatesStayFiniteAndBounded)
+{
+  const Stereo in = NoiseBurst(3 * 16000);
+  for (double rate : {8000.0, 11025.0, 16000.0, 19000.0, 22050.0})
+    for (float lush : {0.4f, 1.0f})
+    {
+      SCOPED_TRACE(testing::Message() << "rate " << rate << " lush " << lush);
+      const Stereo out = RunEngine(in, lush, rate);
+      for (const std::vector<float>* ch : {&out.left, &out.right})
+        EXPECT_TRUE(std::all_of(ch->begin(), ch->end(), [](float x) { return std::fabs(x) < 10.0f; }));
+      const MatrixVerbSetup s = mokan::ComputeMatrixVerbSetup(mokan::MatrixVerbParamsForLush(lush), rate);
+      EXPECT_GT(s.freq, 0.0);
+      EXPECT_LT(s.freq, 0.5);
+    }
+}
+
 TEST(ReverbEngineTest, ImpulseLeavesAFiniteDecayingTail)
 {
   const size_t halfSecond = 22050;
