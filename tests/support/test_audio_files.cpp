@@ -1,0 +1,100 @@
+#include "tests/support/test_audio_files.h"
+
+#include <sndfile.h>
+
+#include <fstream>
+
+namespace mokan::test {
+
+bool WriteTestAudioFile(const std::string& path, int format, const TestChannels& channels,
+                        int sampleRate)
+{
+  if (channels.empty())
+    return false;
+  const std::size_t frames = channels.front().size();
+  for (const std::vector<float>& channel : channels)
+  {
+    if (channel.size() != frames)
+      return false;
+  }
+
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = static_cast<int>(channels.size());
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return false;
+
+  std::vector<float> interleaved(frames * channels.size());
+  for (std::size_t frame = 0; frame < frames; ++frame)
+  {
+    for (std::size_t c = 0; c < channels.size(); ++c)
+      interleaved[frame * channels.size() + c] = channels[c][frame];
+  }
+  const sf_count_t written =
+      sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
+  const bool closed = sf_close(file) == 0;
+  return closed && written == static_cast<sf_count_t>(frames);
+}
+
+namespace {
+
+void AppendTag(std::vector<std::uint8_t>& bytes, const char (&tag)[5])
+{
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
+void AppendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int width)
+{
+  for (int i = 0; i < width; ++i)
+    bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BuildRawWav(const RawWavFile& wav)
+{
+  const std::uint32_t dataSize =
+      wav.announcedDataBytes.value_or(static_cast<std::uint32_t>(wav.data.size()));
+  const std::uint32_t blockAlign = wav.channels * ((wav.bitsPerSample + 7u) / 8u);
+
+  std::vector<std::uint8_t> bytes;
+  AppendTag(bytes, "RIFF");
+  AppendLittleEndian(bytes, 36u + dataSize, 4);
+  AppendTag(bytes, "WAVE");
+  AppendTag(bytes, "fmt ");
+  AppendLittleEndian(bytes, 16, 4);
+  AppendLittleEndian(bytes, wav.formatTag, 2);
+  AppendLittleEndian(bytes, wav.channels, 2);
+  AppendLittleEndian(bytes, wav.sampleRate, 4);
+  AppendLittleEndian(bytes, wav.sampleRate * blockAlign, 4);
+  AppendLittleEndian(bytes, blockAlign, 2);
+  AppendLittleEndian(bytes, wav.bitsPerSample, 2);
+  AppendTag(bytes, "data");
+  AppendLittleEndian(bytes, dataSize, 4);
+  bytes.insert(bytes.end(), wav.data.begin(), wav.data.end());
+  return bytes;
+}
+
+std::vector<std::uint8_t> PackLittleEndianSamples(const std::vector<std::int32_t>& samples,
+                                                  int bytesPerSample)
+{
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(samples.size() * static_cast<std::size_t>(bytesPerSample));
+  for (std::int32_t sample : samples)
+    AppendLittleEndian(bytes, static_cast<std::uint32_t>(sample), bytesPerSample);
+  return bytes;
+}
+
+bool WriteBytesToFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+} // namespace mokan::test
