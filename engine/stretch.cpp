@@ -1,0 +1,174 @@
+// Time-stretch on Rubber Band's offline R3 engine, wrapped so that the output
+// length is exact and the output starts where the input starts.
+//
+// The library alone does not deliver that everywhere: it returns nothing for
+// inputs of a few frames, falls short of the requested length at ratios above
+// about 30, and stops delivering output past about 65 536 frames when the whole
+// input is handed over in one call. The wrapper therefore splits large ratios
+// into passes of at most 16x, pads short inputs, feeds fixed blocks, collects
+// output as it goes and cuts or zero-fills the result to the exact length.
+#include "engine/stretch.h"
+
+#include "engine/stretch_options.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace mokan {
+namespace {
+
+using RubberBand::RubberBandStretcher;
+
+constexpr std::size_t kBlockFrames = 1024;         // frames per process() call
+constexpr std::size_t kMinPassInputFrames = 4096;  // shorter inputs are zero-padded to this
+constexpr double kMaxPassRatio = 16.0;             // largest stretch or squeeze of one pass
+constexpr double kCopyTolerance = 1e-6;
+
+// Rubber Band writes diagnostics to stderr unless given a logger; this one
+// drops them, so a render never prints.
+struct QuietLogger final : RubberBandStretcher::Logger
+{
+  void log(const char*) override {}
+  void log(const char*, double) override {}
+  void log(const char*, double, double) override {}
+};
+
+struct StereoBuffer
+{
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+// Frame count each pass ends with. The ratio is spread evenly over as few
+// passes as keep every pass within kMaxPassRatio; the last pass lands on the
+// exact output length.
+std::vector<int> passTargets(int inFrames, double ratio, int outFrames)
+{
+  const int passes = std::max(1, static_cast<int>(std::ceil(std::fabs(std::log(ratio)) / std::log(kMaxPassRatio))));
+  std::vector<int> targets;
+  targets.reserve(static_cast<std::size_t>(passes));
+  for (int i = 1; i < passes; ++i)
+  {
+    const double frames = inFrames * std::pow(ratio, static_cast<double>(i) / passes);
+    targets.push_back(std::max(1, static_cast<int>(std::lround(frames))));
+  }
+  targets.push_back(outFrames);
+  return targets;
+}
+
+// Stretches in to exactly targetFrames frames with one offline stretcher.
+StereoBuffer stretchPass(const StereoBuffer& in, int targetFrames, std::size_t rate,
+                         RubberBandStretcher::Options options)
+{
+  const std::size_t inFrames = in.left.size();
+  const std::size_t target = static_cast<std::size_t>(targetFrames);
+  const double passRatio = static_cast<double>(targetFrames) / static_cast<double>(inFrames);
+
+  // Zeros after a short input give the engine enough signal to produce output
+  // at all; only the first targetFrames frames of the result are kept.
+  const std::size_t paddedFrames = std::max(inFrames, kMinPassInputFrames);
+  std::vector<float> padL(paddedFrames, 0.0f);
+  std::vector<float> padR(paddedFrames, 0.0f);
+  std::copy(in.left.begin(), in.left.end(), padL.begin());
+  std::copy(in.right.begin(), in.right.end(), padR.begin());
+  const float* const input[2] = {padL.data(), padR.data()};
+
+  RubberBandStretcher stretcher(rate, 2, std::make_shared<QuietLogger>(), options, passRatio, 1.0);
+  stretcher.setExpectedInputDuration(paddedFrames);
+  stretcher.setMaxProcessSize(kBlockFrames);
+  stretcher.study(input, paddedFrames, true);
+
+  StereoBuffer out{std::vector<float>(target, 0.0f), std::vector<float>(target, 0.0f)};
+  std::size_t fed = 0;
+  std::size_t got = 0;
+
+  const auto collect = [&] {
+    int available = 0;
+    while (got < target && (available = stretcher.available()) > 0)
+    {
+      float* const output[2] = {out.left.data() + got, out.right.data() + got};
+      const std::size_t wanted = std::min(static_cast<std::size_t>(available), target - got);
+      const std::size_t retrieved = stretcher.retrieve(output, wanted);
+      if (retrieved == 0)
+        break;
+      got += retrieved;
+    }
+  };
+
+  // Without worker threads the engine does all its work inside process(), so
+  // once the final block is in, everything it will ever deliver is available.
+  // Feeding stops as soon as the target is reached (a padded tiny input costs
+  // only its target); a shortfall stays silent.
+  while (fed < paddedFrames && got < target)
+  {
+    const std::size_t len = std::min(kBlockFrames, paddedFrames - fed);
+    const float* const block[2] = {padL.data() + fed, padR.data() + fed};
+    stretcher.process(block, len, fed + len == paddedFrames);
+    fed += len;
+    collect();
+  }
+  return out;
+}
+
+} // namespace
+
+void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
+                         std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
+                         EStretchQuality quality)
+{
+  if (inL.empty() || inR.empty() || !(ratio > 0.0) || inL.size() != inR.size() ||
+      inL.size() > static_cast<std::size_t>(INT_MAX))
+  {
+    outL.clear();
+    outR.clear();
+    return;
+  }
+
+  try
+  {
+    if (std::fabs(ratio - 1.0) < kCopyTolerance)
+    {
+      outL = inL;
+      outR = inR;
+      return;
+    }
+
+    const int inFrames = static_cast<int>(inL.size());
+    const double exactFrames = inFrames * ratio;
+    if (!(exactFrames < static_cast<double>(INT_MAX)))
+    {
+      // Not representable as a frame count (or an infinite ratio).
+      outL.clear();
+      outR.clear();
+      return;
+    }
+    const int outFrames = std::max(1, static_cast<int>(std::lround(exactFrames)));
+
+    // Offline mode compensates the engine's start-up delay itself, so output
+    // frame 0 is input frame 0 with nothing added before the input and no
+    // output frames dropped.
+    const std::size_t rate = RubberBandSampleRate(sampleRate);
+    const RubberBandStretcher::Options options = RubberBandOptionsForQuality(quality);
+    StereoBuffer signal{inL, inR};
+    for (const int target : passTargets(inFrames, ratio, outFrames))
+      signal = stretchPass(signal, target, rate, options);
+    outL = std::move(signal.left);
+    outR = std::move(signal.right);
+  }
+  catch (const std::exception&)
+  {
+    // Out of memory, or a failure inside the library: no result.
+    outL.clear();
+    outR.clear();
+  }
+}
+
+} // namespace mokan
