@@ -1,0 +1,49 @@
+#include "framework/base/IPlugAPIBase.h"
+
+#if MOKAN_BASE_WITH_GRAPHICS
+// The editor delegate's inherited constructor destroys its graphics member
+// on failure, which needs the complete type.
+#include "framework/graphics/IGraphics.h"
+#endif
+
+namespace iplug {
+
+IPlugAPIBase::IPlugAPIBase(const Config& config)
+  : EditorDelegateBase(config.nParams), IPluginBase(config, *this), IPlugProcessor(config)
+{
+}
+
+IPlugAPIBase::~IPlugAPIBase() = default;
+
+void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+  IParam* param = GetParam(paramIdx);
+  if (param == nullptr)
+    return;
+  param->SetNormalized(normalizedValue);
+  InformHostOfParamChange(paramIdx, param->GetNormalized());
+  OnParamChange(paramIdx, kUI, -1);
+}
+
+void IPlugAPIBase::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+  if (GetParam(paramIdx) != nullptr)
+    BeginInformHostOfParamChange(paramIdx);
+}
+
+void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+  if (GetParam(paramIdx) != nullptr)
+    EndInformHostOfParamChange(paramIdx);
+}
+
+void IPlugAPIBase::OnTimer()
+{
+  if (mInIdle)
+    return;
+  mInIdle = true;
+  OnIdle();
+  mInIdle = false;
+}
+
+} // namespace iplug

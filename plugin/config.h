@@ -1,0 +1,21 @@
+// The product's identity as handed to the plug-in base.
+#pragma once
+
+#include "framework/core/IPlugConfig.h"
+
+namespace mokan {
+
+inline constexpr const char* kPluginName = "MOKAN";
+inline constexpr const char* kManufacturerName = "Pelmor";
+inline constexpr const char* kVersionString = "1.1.0";
+inline constexpr int kVersion = iplug::MakeVersion(1, 1, 0); // 0x00010100
+inline constexpr int kPluginCode = iplug::FourCharCode("Tz4k");
+inline constexpr int kManufacturerCode = iplug::FourCharCode("PlMr");
+inline constexpr int kEditorWidth = 1024;
+inline constexpr int kEditorHeight = 620;
+inline constexpr int kEditorFps = 60;
+
+// The configuration with nParams parameters.
+iplug::Config MakePluginConfig(int nParams);
+
+} // namespace mokan

@@ -1,0 +1,379 @@
+// The real-time player: once per block it passes changed settings to the
+// engine, takes up a finished riser with the hit made for it and runs the
+// editor's preview commands; then, sample by sample, it handles MIDI and
+// renders the riser voice (fade-in, stutter gate) and the dry hit voice,
+// both with velocity, volume and stop fades.
+#include "plugin/MOKAN.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool IsValidRiser(const mokan::RiserData* riser)
+{
+  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
+}
+
+// Frames both channels have.
+int FrameCount(const std::vector<float>& left, const std::vector<float>& right)
+{
+  return static_cast<int>(std::min(left.size(), right.size()));
+}
+
+// Gain of the stutter gate at one sample, before depth and smoothing: a
+// ramp up over r samples, open, a ramp down ending at half the period, then
+// closed until the period ends.
+float StutterGateGain(int phase, int ramp, int half)
+{
+  if (phase < ramp)
+    return static_cast<float>(phase) / static_cast<float>(ramp);
+  if (phase < half - ramp)
+    return 1.0f;
+  if (phase < half)
+    return static_cast<float>(half - phase) / static_cast<float>(ramp);
+  return 0.0f;
+}
+
+// Samples per stutter period at rate Hz: truncated, 1 below 2, and bounded so
+// that a tiny rate cannot overflow the integer.
+int StutterPeriod(double sampleRate, float rate)
+{
+  const double period = sampleRate / static_cast<double>(rate);
+  const int frames = period >= static_cast<double>(INT_MAX / 2) ? INT_MAX / 2 : static_cast<int>(period);
+  return frames < 2 ? 1 : frames;
+}
+
+} // namespace
+
+void MOKAN::ProcessMidiMsg(const iplug::IMidiMsg& msg)
+{
+  mMidiActivityCount.fetch_add(1, std::memory_order_relaxed);
+  mMidiQueue.Add(msg);
+}
+
+void MOKAN::OnReset()
+{
+  mMidiQueue.Resize(GetBlockSize());
+  const double sampleRate = GetSampleRate();
+  const int stopFade = static_cast<int>(sampleRate * 5.0 / 1000.0);
+  mStopFadeSamples = stopFade < 2 ? 1 : stopFade;
+  mProcessor.setSampleRate(sampleRate);
+}
+
+void MOKAN::TriggerPlayback(int& riserPos, int& hitPos, const std::shared_ptr<mokan::RiserData>& riser,
+                            const std::shared_ptr<mokan::SampleData>& hit, int note, int velocity)
+{
+  mVelocityGain = std::clamp(static_cast<float>(velocity) / 127.0f, 0.0f, 1.0f);
+  mRiserFadeRemaining = 0;
+  mHitFadeRemaining = 0;
+  mStutterCounter = 0;
+  mStutterGain = 1.0f;
+  if (IsValidRiser(riser.get()))
+  {
+    riserPos = 0;
+    hitPos = -1;
+    mRiserElapsed = 0;
+    mHitStartOffset = std::max(0, riser->riserFrames - riser->crossfadeHalfFrames);
+  }
+  else if (mokan::IsValidSample(hit.get()))
+  {
+    riserPos = -1;
+    mRiserElapsed = -1;
+    hitPos = 0;
+  }
+}
+
+void MOKAN::StopPlayback(int& riserPos, int& hitPos)
+{
+  // Before the first reset the fade length is still 0; a stop must end the
+  // voices all the same.
+  const int stopFade = std::max(1, mStopFadeSamples);
+  if (riserPos >= 0)
+    mRiserFadeRemaining = stopFade;
+  if (hitPos >= 0)
+    mHitFadeRemaining = stopFade;
+  mRiserElapsed = -1;
+}
+
+void MOKAN::TakeUpFinishedRiser()
+{
+  const std::shared_ptr<mokan::RiserData> riser = mProcessor.mLatestRiser.load();
+
+  std::shared_ptr<mokan::SampleData> pendingSample;
+  int pendingVersion = 0;
+  int pendingStart = 0;
+  int pendingEnd = 0;
+  {
+    std::lock_guard<std::mutex> lock(mSampleMutex);
+    pendingSample = mPendingPlaybackSample;
+    pendingVersion = mPendingSampleVersion;
+    pendingStart = mPendingTrimStartFrame;
+    pendingEnd = mPendingTrimEndFrame;
+  }
+
+  if (riser == nullptr || riser->left.empty())
+    return;
+
+  // Clears the ready flag for the riser compared above. A newer riser that
+  // the engine published since then stays announced for the next block.
+  auto consumeTakenRiser = [this, &riser] {
+    if (mProcessor.consumeRiser() != riser)
+      mProcessor.mRiserReady.store(true);
+  };
+
+  if (riser->sampleRate > 0.0 && pendingVersion > 0 && mokan::IsValidSample(pendingSample.get()) &&
+      riser->sampleVersion == pendingVersion)
+  {
+    mPlaybackSample.store(pendingSample);
+    mCommittedTrimStartFrame.store(pendingStart);
+    mCommittedTrimEndFrame.store(pendingEnd);
+    mCommittedSampleVersion.store(pendingVersion);
+    mRiser.store(riser);
+    consumeTakenRiser();
+    {
+      std::lock_guard<std::mutex> lock(mSampleMutex);
+      if (mPendingSampleVersion == pendingVersion)
+      {
+        mPendingPlaybackSample.reset();
+        mPendingTrimStartFrame = 0;
+        mPendingTrimEndFrame = 0;
+        mPendingSampleVersion = 0;
+      }
+    }
+    mRiserElapsed = -1;
+  }
+  else if (riser->sampleRate > 0.0 && riser->sampleVersion == mCommittedSampleVersion.load())
+  {
+    mRiser.store(riser);
+    consumeTakenRiser();
+  }
+}
+
+void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos,
+                          const std::shared_ptr<mokan::RiserData>& riser,
+                          const std::shared_ptr<mokan::SampleData>& hit, float& rate, float& depth)
+{
+  const int kind = msg.mStatus >> 4;
+  if (kind == 0x9 && msg.mData2 > 0)
+  {
+    TriggerPlayback(riserPos, hitPos, riser, hit, msg.mData1, msg.mData2);
+  }
+  else if (kind == 0x9 || kind == 0x8)
+  {
+    StopPlayback(riserPos, hitPos);
+  }
+  else if (kind == 0xB && (msg.mData1 == 1 || msg.mData1 == 11))
+  {
+    // Controllers go to the parameter and to the editor, not to the host.
+    const bool isRate = msg.mData1 == 1;
+    const double value = isRate ? msg.mData2 / 127.0 * 30.0 : msg.mData2 / 127.0;
+    const int paramIdx = isRate ? kParamStutterRate : kParamStutterDepth;
+    GetParam(paramIdx)->Set(value);
+    mParamChangesToUI.Push(iplug::ParamTuple(paramIdx, value));
+    (isRate ? rate : depth) = static_cast<float>(value);
+  }
+}
+
+void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+  // 1. Settings of this block.
+  const int nOut = outputs != nullptr ? NChannelsConnected(iplug::kOutput) : 0;
+  const double master = GetParam(kParamMasterVolume)->Value();
+  const double stutterRate = GetParam(kParamStutterRate)->Value();
+  const double stutterDepth = GetParam(kParamStutterDepth)->Value();
+  const double fadeIn = GetParam(kParamFadeIn)->Value();
+  const float lush = static_cast<float>(GetParam(kParamLush)->Value() / 100.0);
+  const int lengthIdx = std::clamp(static_cast<int>(GetParam(kParamRiserLength)->Value()), 0,
+                                   static_cast<int>(mokan::kRiserLengthValues.size()) - 1);
+  const double beats = mokan::kRiserLengthValues[static_cast<size_t>(lengthIdx)];
+  const float riserGain = std::pow(10.0f, static_cast<float>(GetParam(kParamRiserVolume)->Value()) / 20.0f);
+  const float hitGain = std::pow(10.0f, static_cast<float>(GetParam(kParamHitVolume)->Value()) / 20.0f);
+  const int quality = static_cast<int>(GetParam(kParamStretchQuality)->Value());
+  const double sampleRate = GetSampleRate();
+  const double tempo = GetTempo();
+  const bool offline = GetRenderingOffline();
+
+  // 2. Only changes beyond the tolerances reach the engine, so a steady host
+  // never causes renders.
+  if (tempo > 0.0 && std::fabs(tempo - mHostBpm.load()) > 0.01)
+  {
+    mHostBpm.store(tempo);
+    mProcessor.setBPM(tempo, offline);
+  }
+  if (std::fabs(lush - mLastLush) > 0.0001f)
+  {
+    mLastLush = lush;
+    mProcessor.setLush(lush);
+  }
+  if (std::fabs(beats - mLastRiserLengthBeats) > 0.000001)
+  {
+    mLastRiserLengthBeats = beats;
+    mProcessor.setRiserLength(beats, offline);
+  }
+  if (quality != mLastStretchQuality)
+  {
+    mLastStretchQuality = quality;
+    mProcessor.setStretchQuality(static_cast<mokan::EStretchQuality>(quality), offline);
+  }
+
+  // 3. A finished riser is taken up only when nothing played at the end of
+  // the previous block.
+  if (mProcessor.mRiserReady.load() && mRiserPos.load() < 0 && mHitPos.load() < 0)
+    TakeUpFinishedRiser();
+
+  // 4. The voices' data for this block; both stay referenced until it ends.
+  const std::shared_ptr<mokan::SampleData> hit = mPlaybackSample.load();
+  const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
+  int riserPos = mRiserPos.load();
+  int hitPos = mHitPos.load();
+  const bool riserValid = IsValidRiser(riser.get());
+  const bool hitValid = mokan::IsValidSample(hit.get());
+  const int riserFrames = riserValid ? FrameCount(riser->left, riser->right) : 0;
+  const int trimStart = mCommittedTrimStartFrame.load();
+  int trimLen = mCommittedTrimEndFrame.load() - trimStart;
+  if (hitValid)
+  {
+    // Never read outside the hit, whatever range is committed.
+    const int hitFrames = FrameCount(hit->left, hit->right);
+    trimLen = (trimStart < 0 || trimStart > hitFrames) ? 0 : std::min(trimLen, hitFrames - trimStart);
+  }
+  if (!riserValid)
+    riserPos = -1;
+  if (!hitValid)
+    hitPos = -1;
+
+  // 5. The editor's preview buttons.
+  PreviewCommand command;
+  while (mPreviewCommands.Pop(command))
+  {
+    if (command.kind == kPreviewStart)
+      TriggerPlayback(riserPos, hitPos, riser, hit, command.note, command.velocity);
+    else
+      StopPlayback(riserPos, hitPos);
+  }
+
+  // 6. Per-block constants.
+  const float fadeFraction = static_cast<float>(fadeIn / 100.0);
+  float rate = static_cast<float>(stutterRate);
+  float depth = static_cast<float>(stutterDepth);
+  const float masterGain = static_cast<float>(master / 100.0);
+  const int twoMs = static_cast<int>(2.0 * sampleRate / 1000.0);
+  const float smoothing = 1.0f / std::max(1.0f, static_cast<float>(2.0 * sampleRate / 1000.0));
+  const float stopFadeLength = static_cast<float>(std::max(1, mStopFadeSamples));
+  const int fadeInFrames = riserValid ? static_cast<int>(static_cast<float>(riser->riserFrames) * fadeFraction) : 0;
+  double* outLeft = nOut >= 1 ? outputs[0] : nullptr;
+  double* outRight = nOut >= 2 ? outputs[1] : nullptr;
+
+  // 7. Sample by sample.
+  for (int s = 0; s < nFrames; ++s)
+  {
+    while (!mMidiQueue.Empty() && mMidiQueue.Peek().mOffset <= s)
+    {
+      const iplug::IMidiMsg msg = mMidiQueue.Peek();
+      mMidiQueue.Remove();
+      HandleMidiMsg(msg, riserPos, hitPos, riser, hit, rate, depth);
+    }
+
+    float riserL = 0.0f;
+    float riserR = 0.0f;
+    if (riserValid && riserPos >= 0)
+    {
+      if (riserPos >= riserFrames)
+      {
+        riserPos = -1;
+      }
+      else
+      {
+        float left = riser->left[static_cast<size_t>(riserPos)];
+        float right = riser->right[static_cast<size_t>(riserPos)];
+        if (fadeFraction > 0.0f && fadeInFrames >= 2 && riserPos < fadeInFrames)
+        {
+          const float fade = static_cast<float>(riserPos) / static_cast<float>(fadeInFrames - 1);
+          left *= fade;
+          right *= fade;
+        }
+        float target = 1.0f;
+        if (depth > 0.0f && rate > 0.0f)
+        {
+          const int period = StutterPeriod(sampleRate, rate);
+          int ramp = std::min(period >> 3, twoMs);
+          if (ramp < 2)
+            ramp = 1;
+          const int half = period >> 1;
+          const float gate = StutterGateGain(mStutterCounter % period, ramp, half);
+          mStutterCounter = (mStutterCounter + 1) % period;
+          target = 1.0f - (1.0f - gate) * depth;
+        }
+        mStutterGain += (target - mStutterGain) * smoothing;
+        const float gain = mVelocityGain * riserGain;
+        left = left * gain * mStutterGain;
+        right = right * gain * mStutterGain;
+        if (mRiserFadeRemaining > 0)
+        {
+          const float fade = static_cast<float>(mRiserFadeRemaining) / stopFadeLength;
+          left *= fade;
+          right *= fade;
+          riserPos = --mRiserFadeRemaining == 0 ? -1 : riserPos + 1;
+        }
+        else
+        {
+          ++riserPos;
+        }
+        riserL = left;
+        riserR = right;
+      }
+    }
+
+    // The hit starts mHitStartOffset samples after the riser's first sample.
+    if (mRiserElapsed >= 0 && hitPos < 0)
+    {
+      if (mRiserElapsed >= mHitStartOffset && hitValid && trimLen > 0)
+        hitPos = 0;
+      if (mRiserElapsed < INT_MAX)
+        ++mRiserElapsed;
+    }
+
+    float hitL = 0.0f;
+    float hitR = 0.0f;
+    if (hitPos >= 0 && hitValid)
+    {
+      if (hitPos >= trimLen)
+      {
+        mRiserElapsed = -1;
+        hitPos = -1;
+      }
+      else
+      {
+        const size_t frame = static_cast<size_t>(trimStart + hitPos);
+        const float gain = mVelocityGain * hitGain;
+        float left = hit->left[frame] * gain;
+        float right = hit->right[frame] * gain;
+        if (mHitFadeRemaining > 0)
+        {
+          const float fade = static_cast<float>(mHitFadeRemaining) / stopFadeLength;
+          left *= fade;
+          right *= fade;
+          hitPos = --mHitFadeRemaining == 0 ? -1 : hitPos + 1;
+        }
+        else
+        {
+          ++hitPos;
+        }
+        hitL = left;
+        hitR = right;
+      }
+    }
+
+    if (outLeft != nullptr)
+      outLeft[s] = static_cast<double>((riserL + hitL) * masterGain);
+    if (outRight != nullptr)
+      outRight[s] = static_cast<double>((riserR + hitR) * masterGain);
+  }
+
+  // 8. Positions for the next block; messages not handled move into it.
+  mRiserPos.store(riserPos);
+  mHitPos.store(hitPos);
+  mMidiQueue.Flush(nFrames);
+}
