@@ -14,14 +14,40 @@
 namespace iplug::igraphics {
 namespace {
 
-// X errors during window creation (a stale parent id from a host, a visual the server refuses) are
-// recorded instead of ending the process, which is what Xlib's default handler does.
-int gCreationError = 0;
-int RecordCreationError(Display*, XErrorEvent* event)
+// Catches the X errors of a stretch of calls instead of letting Xlib's default handler end the
+// process: a host may hand over a parent id that is no longer valid, or destroy its window (and so
+// ours inside it) before closing the editor.
+class XErrorTrap
 {
-  gCreationError = event->error_code;
-  return 0;
-}
+public:
+  explicit XErrorTrap(Display* display) : mDisplay(display)
+  {
+    XSync(mDisplay, False);
+    sErrorCode = 0;
+    mPrevious = XSetErrorHandler(Record);
+  }
+  ~XErrorTrap() { XSetErrorHandler(mPrevious); }
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+  // Waits for the server to answer everything sent so far; true when none of it failed.
+  bool Succeeded()
+  {
+    XSync(mDisplay, False);
+    return sErrorCode == 0;
+  }
+
+private:
+  static int Record(Display*, XErrorEvent* event)
+  {
+    sErrorCode = event->error_code;
+    return 0;
+  }
+
+  static inline int sErrorCode = 0;
+  Display* mDisplay;
+  int (*mPrevious)(Display*, XErrorEvent*) = nullptr;
+};
 
 void SetError(std::string* error, const char* text)
 {
@@ -82,6 +108,8 @@ X11GLWindow::X11GLWindow(Display* display, IWindowListener& listener) : mDisplay
 
 X11GLWindow::~X11GLWindow()
 {
+  // The window may be gone already (destroyed with a host's window); errors about it are expected.
+  XErrorTrap trap(mDisplay);
   mXdnd.reset();
   mCursors.reset();
   if (mInputContext)
@@ -98,6 +126,7 @@ X11GLWindow::~X11GLWindow()
     XDestroyWindow(mDisplay, mWindow);
   if (mColormap)
     XFreeColormap(mDisplay, mColormap);
+  trap.Succeeded();
   XCloseDisplay(mDisplay);
 }
 
@@ -128,10 +157,7 @@ bool X11GLWindow::Initialise(const WindowOptions& options, std::string* error)
   const ::Window root = RootWindow(mDisplay, screen);
   const ::Window parent = options.parent ? options.parent : root;
 
-  XSync(mDisplay, False);
-  gCreationError = 0;
-  auto* previousHandler = XSetErrorHandler(RecordCreationError);
-
+  XErrorTrap trap(mDisplay);
   mColormap = XCreateColormap(mDisplay, root, visual->visual, AllocNone);
   XSetWindowAttributes attributes{};
   attributes.colormap = mColormap;
@@ -144,10 +170,7 @@ bool X11GLWindow::Initialise(const WindowOptions& options, std::string* error)
                           visual->depth, InputOutput, visual->visual,
                           CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   XFree(visual);
-  XSync(mDisplay, False);
-  const bool windowFailed = gCreationError != 0;
-  XSetErrorHandler(previousHandler);
-  if (windowFailed)
+  if (!trap.Succeeded())
   {
     // The window id is not valid; do not destroy it in the destructor.
     mWindow = 0;
@@ -359,6 +382,11 @@ void X11GLWindow::Dispatch(XEvent& event)
       if (mButtonsDown == 0)
         mListener.OnWindowMouseOut();
       break;
+    case MappingNotify:
+      // The keyboard layout changed: key codes must be looked up afresh.
+      if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier)
+        XRefreshKeyboardMapping(&event.xmapping);
+      break;
     case FocusOut:
       if (event.xfocus.mode == NotifyNormal)
         mListener.OnWindowFocusLost();
@@ -417,10 +445,11 @@ void X11GLWindow::OnMotion(const XMotionEvent& event)
   const IMouseMod mod = ModifiersFromState(event.state);
   const bool dragging = (event.state & (Button1Mask | Button3Mask)) != 0;
 
-  if (mCursorLocked && dragging)
+  if (mCursorLocked)
   {
     // The pointer is held in place by warping it back after every move; the warp's own motion
-    // event arrives at the lock point and carries no movement.
+    // event arrives at the lock point and carries no movement. The position reported is where the
+    // moves would have taken the pointer.
     if (event.x == mLockX && event.y == mLockY)
       return;
     const float dX = static_cast<float>(event.x - mLockX);
@@ -428,7 +457,10 @@ void X11GLWindow::OnMotion(const XMotionEvent& event)
     XWarpPointer(mDisplay, None, mWindow, 0, 0, 0, 0, mLockX, mLockY);
     mLastX += dX;
     mLastY += dY;
-    mListener.OnWindowMouseDrag(mLastX, mLastY, dX, dY, mod);
+    if (dragging)
+      mListener.OnWindowMouseDrag(mLastX, mLastY, dX, dY, mod);
+    else
+      mListener.OnWindowMouseOver(mLastX, mLastY, mod);
     return;
   }
 
