@@ -1,0 +1,233 @@
+// While riser and hit play, ProcessBlock must neither allocate memory nor
+// take a lock. This test binary counts every operator new, malloc, calloc,
+// realloc and mutex lock made by the test's own thread while counting is on.
+//
+// AddressSanitizer and ThreadSanitizer bring their own allocator and their
+// own mutex interceptors, which cannot be replaced from here: under them the
+// test is skipped. It runs in every other build.
+#include "tests/plugin/plugin_test_support.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOKAN_COUNT_ALLOCATIONS 0
+#else
+#define MOKAN_COUNT_ALLOCATIONS 1
+#endif
+
+#if MOKAN_COUNT_ALLOCATIONS
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local bool tCounting = false;
+thread_local int tAllocations = 0;
+thread_local int tLocks = 0;
+
+void CountAllocation()
+{
+  if (tCounting)
+    ++tAllocations;
+}
+
+void* AllocateOrThrow(std::size_t size)
+{
+  CountAllocation();
+  if (void* p = std::malloc(size == 0 ? 1 : size))
+    return p;
+  throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment)
+{
+  CountAllocation();
+  void* p = nullptr;
+  const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+  if (posix_memalign(&p, align, size == 0 ? 1 : size) != 0)
+    throw std::bad_alloc();
+  return p;
+}
+
+template <typename Fn>
+Fn NextSymbol(const char* name)
+{
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+
+void* malloc(std::size_t size)
+{
+  if (tCounting)
+    ++tAllocations;
+  return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+  if (tCounting)
+    ++tAllocations;
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* p, std::size_t size)
+{
+  if (tCounting)
+    ++tAllocations;
+  return __libc_realloc(p, size);
+}
+
+int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+  static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
+  if (tCounting)
+    ++tLocks;
+  return next(mutex);
+}
+
+int pthread_mutex_trylock(pthread_mutex_t* mutex)
+{
+  static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
+  if (tCounting)
+    ++tLocks;
+  return next(mutex);
+}
+} // extern "C"
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  CountAllocation();
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  CountAllocation();
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+// Counts allocations and locks of this thread while it lives.
+class CountingScope
+{
+public:
+  CountingScope()
+  {
+    tAllocations = 0;
+    tLocks = 0;
+    tCounting = true;
+  }
+  ~CountingScope() { tCounting = false; }
+  int Allocations() const { return tAllocations; }
+  int Locks() const { return tLocks; }
+};
+
+} // namespace
+
+using namespace mokan_test;
+
+TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
+{
+  // Proves the hooks are in place, so the zero counts below mean something.
+  int allocations = 0;
+  int locks = 0;
+  {
+    CountingScope scope;
+    auto* value = new int(3);
+    void* volatile raw = std::malloc(16);
+    std::free(raw);
+    delete value;
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    allocations = scope.Allocations();
+    locks = scope.Locks();
+  }
+  EXPECT_GE(allocations, 2);
+  EXPECT_GE(locks, 1);
+}
+
+TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
+{
+  PlayerRig rig(44100.0, 512);
+  rig.plug->GetParam(kParamFadeIn)->Set(30.0);
+  rig.plug->GetParam(kParamStutterRate)->Set(8.0);
+  rig.plug->GetParam(kParamStutterDepth)->Set(0.8);
+  rig.Load(MakeRiser(40000, 30000, 110, 0.2f, 0), MakeHit(20000, 0.4f), 100, 19000);
+  rig.host.ProcessBlock(512); // settings reach the engine before playing starts
+  rig.NoteOn(0, 100);
+  rig.host.ProcessBlock(512);
+  ASSERT_EQ(MOKANTestAccess::RiserPos(*rig.plug), 512);
+
+  // A riser finished meanwhile waits for silence; it must not be taken now.
+  const auto playing = MOKANTestAccess::Riser(*rig.plug);
+  const auto waiting = MakeRiser(1000, 900, 10, 0.1f, MOKANTestAccess::CommittedVersion(*rig.plug));
+  MOKANTestAccess::PublishRiser(*rig.plug, waiting);
+
+  std::vector<double> left(512);
+  std::vector<double> right(512);
+  double* outputs[2] = {left.data(), right.data()};
+  int allocations = 0;
+  int locks = 0;
+  bool hitPlayed = false;
+  {
+    CountingScope scope;
+    // The note-off in block 80 leaves a 220-sample fade, so every block
+    // below starts with a voice playing.
+    for (int block = 0; block <= 80; ++block)
+    {
+      if (block == 10)
+      {
+        rig.plug->ProcessMidiMsg(iplug::IMidiMsg::ControlChange(3, 0, 1, 90));
+        rig.plug->ProcessMidiMsg(iplug::IMidiMsg::ControlChange(7, 0, 11, 30));
+      }
+      if (block == 70)
+        rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOn(100, 0, 62, 127)); // restart
+      if (block == 80)
+        rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOff(0, 0, 62));
+      rig.plug->ProcessBlock(nullptr, outputs, 512);
+      hitPlayed = hitPlayed || MOKANTestAccess::HitPos(*rig.plug) >= 0;
+    }
+    allocations = scope.Allocations();
+    locks = scope.Locks();
+  }
+  EXPECT_TRUE(hitPlayed) << "the blocks covered riser and hit";
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(locks, 0);
+  EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), playing);
+
+  // Silent now: the waiting riser is taken up at the next block boundary.
+  rig.plug->ProcessBlock(nullptr, outputs, 512);
+  EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), waiting);
+}
+
+#else
+
+TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
+{
+  GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
+}
+
+#endif
