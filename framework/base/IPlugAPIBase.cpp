@@ -1,15 +1,13 @@
 #include "framework/base/IPlugAPIBase.h"
 
-#if MOKAN_BASE_WITH_GRAPHICS
 // The editor delegate's inherited constructor destroys its graphics member
 // on failure, which needs the complete type.
 #include "framework/graphics/IGraphics.h"
-#endif
 
 namespace iplug {
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
-  : EditorDelegateBase(config.nParams), IPluginBase(config, *this), IPlugProcessor(config)
+  : igraphics::IGEditorDelegate(config.nParams), IPluginBase(config, *this), IPlugProcessor(config)
 {
 }
 

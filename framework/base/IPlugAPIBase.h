@@ -7,19 +7,11 @@
 #include "framework/core/IPlugConstants.h"
 #include "framework/core/IPlugPluginBase.h"
 #include "framework/core/IPlugProcessor.h"
-#if MOKAN_BASE_WITH_GRAPHICS
 #include "framework/graphics/IGEditorDelegate.h"
-#endif
 
 namespace iplug {
 
-#if MOKAN_BASE_WITH_GRAPHICS
-using EditorDelegateBase = igraphics::IGEditorDelegate;
-#else
-using EditorDelegateBase = IEditorDelegate;
-#endif
-
-class IPlugAPIBase : public EditorDelegateBase, public IPluginBase, public IPlugProcessor
+class IPlugAPIBase : public igraphics::IGEditorDelegate, public IPluginBase, public IPlugProcessor
 {
 public:
   explicit IPlugAPIBase(const Config& config);
