@@ -6,6 +6,7 @@
 // it closes.
 
 #include "framework/core/IPlugEditorDelegate.h"
+#include "framework/graphics/IGraphicsBackend.h"
 #include "framework/graphics/IGraphicsStructs.h"
 
 #include <functional>
@@ -14,7 +15,7 @@
 namespace iplug::igraphics {
 
 class IGraphics;
-class IPlatformWindow;
+class IGraphicsBackend;
 
 class IGEditorDelegate : public iplug::IEditorDelegate
 {
@@ -38,7 +39,7 @@ public:
 
   // Builds the graphics and runs the layout without a native window, for off-screen use and
   // tests. Returns the graphics, or null when there is no factory.
-  IGraphics* OpenHeadless();
+  IGraphics* OpenHeadless(std::unique_ptr<IGraphicsBackend> backend = nullptr);
 
   void CloseWindow();
 
@@ -56,10 +57,17 @@ public:
   // Called by IGraphics after its size changed (corner handle, host, window manager).
   virtual void OnEditorResized(int /*width*/, int /*height*/) {}
 
+  // The size the editor had when it last closed (0 before the first close).
+  int GetLastWidth() const { return mLastWidth; }
+  int GetLastHeight() const { return mLastHeight; }
+
 private:
   IGraphics* CreateGraphicsAndLayout();
+  void FinishOpening();
 
   std::unique_ptr<IGraphics> mGraphics;
+  int mLastWidth = 0;
+  int mLastHeight = 0;
 };
 
 } // namespace iplug::igraphics

@@ -44,7 +44,9 @@ public:
   virtual void PathCircle(float cx, float cy, float r) = 0;
   virtual void PathEllipse(float cx, float cy, float rx, float ry) = 0;
   // Arc of radius r around (cx, cy) from angle a1 to a2 in degrees, 0 = 12 o'clock, growing
-  // clockwise (a NanoVG back end passes (a - 90) in radians with NVG_CW). Starts a new sub-path.
+  // clockwise, a2 >= a1 (a NanoVG back end passes (a - 90) in radians with NVG_CW). As with
+  // nvgArc, a path that already has points is joined to the arc's start by a straight segment;
+  // otherwise the arc starts a new sub-path.
   virtual void PathArc(float cx, float cy, float r, float a1Deg, float a2Deg) = 0;
 
   virtual void PathFill(const IColor& color) = 0;

@@ -365,10 +365,7 @@ enum class EKey
   Down,
   Home,
   End,
-  SelectAll, // Ctrl+A
-  Copy,      // Ctrl+C
-  Paste,     // Ctrl+V
-  Cut        // Ctrl+X
+  SelectAll // Ctrl+A
 };
 
 struct IKeyPress
