@@ -166,8 +166,8 @@ bool X11GLWindow::Initialise(const WindowOptions& options, std::string* error)
   attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | KeyPressMask | KeyReleaseMask | EnterWindowMask |
                           LeaveWindowMask | FocusChangeMask;
-  mWindow = XCreateWindow(mDisplay, parent, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight), 0,
-                          visual->depth, InputOutput, visual->visual,
+  mWindow = XCreateWindow(mDisplay, parent, options.x, options.y, static_cast<unsigned>(mWidth),
+                          static_cast<unsigned>(mHeight), 0, visual->depth, InputOutput, visual->visual,
                           CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   XFree(visual);
   if (!trap.Succeeded())
@@ -388,7 +388,10 @@ void X11GLWindow::Dispatch(XEvent& event)
         XRefreshKeyboardMapping(&event.xmapping);
       break;
     case FocusOut:
-      if (event.xfocus.mode == NotifyNormal)
+      // Only a real loss counts: not focus moving into a child window, and not the notice that
+      // the pointer's window gave up focus when the window took it explicitly.
+      if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+          event.xfocus.detail != NotifyPointer)
         mListener.OnWindowFocusLost();
       break;
     default: break;

@@ -27,6 +27,9 @@ struct WindowOptions
 {
   int width = 1024;
   int height = 620;
+  // Position in the parent (or on the screen); window managers may place top-level windows elsewhere.
+  int x = 0;
+  int y = 0;
   // 0 makes a top-level window; otherwise the id of the host window that the window goes into.
   ::Window parent = 0;
   // Top-level windows only: title and the size range offered to the window manager.

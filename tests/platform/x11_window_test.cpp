@@ -22,7 +22,7 @@ struct OpenWindow
   RecordingListener listener;
   std::unique_ptr<X11GLWindow> window;
 
-  explicit OpenWindow(WindowOptions options = {})
+  explicit OpenWindow(WindowOptions options)
   {
     std::string error;
     window = X11GLWindow::Create(options, listener, &error);
@@ -39,7 +39,7 @@ struct OpenWindow
 TEST(X11Window, MouseButtonsMovesAndWheelReachTheListener)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  OpenWindow w;
+  OpenWindow w(mokan::test::QuietWindowOptions(0));
   ASSERT_TRUE(w.window);
   InputSender input(w.window->GetWindow());
 
@@ -63,7 +63,7 @@ TEST(X11Window, MouseButtonsMovesAndWheelReachTheListener)
 TEST(X11Window, LeavingTheWindowIsReportedAfterAnyDragEnds)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  OpenWindow w;
+  OpenWindow w(mokan::test::QuietWindowOptions(1));
   ASSERT_TRUE(w.window);
   InputSender input(w.window->GetWindow());
 
@@ -78,7 +78,7 @@ TEST(X11Window, LeavingTheWindowIsReportedAfterAnyDragEnds)
 TEST(X11Window, AHiddenLockedPointerStaysPutWhileDragsReportMovement)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  OpenWindow w;
+  OpenWindow w(mokan::test::QuietWindowOptions(2));
   ASSERT_TRUE(w.window);
   InputSender input(w.window->GetWindow());
 
@@ -110,7 +110,7 @@ TEST(X11Window, AHiddenLockedPointerStaysPutWhileDragsReportMovement)
 TEST(X11Window, KeysArriveAsControlKeysAndUtf8Text)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  OpenWindow w;
+  OpenWindow w(mokan::test::QuietWindowOptions(3));
   ASSERT_TRUE(w.window);
   InputSender input(w.window->GetWindow());
   Display* display = input.GetDisplay();
@@ -138,34 +138,35 @@ TEST(X11Window, KeysArriveAsControlKeysAndUtf8Text)
 TEST(X11Window, SizeChangesFromOutsideAreReportedAndOwnResizesAreNot)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  OpenWindow w;
+  // The last slot: the sizes below stay inside the screen's free row.
+  OpenWindow w(mokan::test::QuietWindowOptions(7));
   ASSERT_TRUE(w.window);
-  EXPECT_EQ(w.window->Width(), 1024);
-  EXPECT_EQ(w.window->Height(), 620);
+  EXPECT_EQ(w.window->Width(), 200);
+  EXPECT_EQ(w.window->Height(), 200);
 
   // The host (another client) changes the size.
   InputSender host(w.window->GetWindow());
-  XResizeWindow(host.GetDisplay(), w.window->GetWindow(), 900, 700);
+  XResizeWindow(host.GetDisplay(), w.window->GetWindow(), 300, 250);
   XFlush(host.GetDisplay());
   ASSERT_TRUE(w.WaitForEvents(1));
-  EXPECT_THAT(w.listener.events, ElementsAre("resized 900 700"));
-  EXPECT_EQ(w.window->Width(), 900);
+  EXPECT_THAT(w.listener.events, ElementsAre("resized 300 250"));
+  EXPECT_EQ(w.window->Width(), 300);
 
   // The program's own resize takes effect at once and is not reported back.
-  w.window->Resize(1200, 800);
-  EXPECT_EQ(w.window->Width(), 1200);
+  w.window->Resize(340, 260);
+  EXPECT_EQ(w.window->Width(), 340);
   PumpUntil(*w.window, [] { return false; }, 20);
   EXPECT_EQ(w.listener.events.size(), 1u);
   XWindowAttributes attributes;
   XGetWindowAttributes(w.window->GetDisplay(), w.window->GetWindow(), &attributes);
-  EXPECT_EQ(attributes.width, 1200);
-  EXPECT_EQ(attributes.height, 800);
+  EXPECT_EQ(attributes.width, 340);
+  EXPECT_EQ(attributes.height, 260);
 }
 
 TEST(X11Window, TopLevelWindowsOfferTheSizeRangeAndTheCloseButton)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  WindowOptions options;
+  WindowOptions options = mokan::test::QuietWindowOptions(5);
   options.minWidth = 800;
   options.minHeight = 620;
   options.maxWidth = 8192;
@@ -201,12 +202,14 @@ TEST(X11Window, OpensInsideAHostWindowAndRefusesAStaleParent)
   MOKAN_SKIP_WITHOUT_DISPLAY();
   InputSender host(0);
   Display* hostDisplay = host.GetDisplay();
-  const ::Window hostWindow = XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 0, 0, 1100, 700, 0,
+  const ::Window hostWindow = XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 0, 0, 500, 400, 0,
                                                   0, 0);
   XMapWindow(hostDisplay, hostWindow);
   XSync(hostDisplay, False);
 
   WindowOptions options;
+  options.width = 400;
+  options.height = 300;
   options.parent = hostWindow;
   OpenWindow w(options);
   ASSERT_TRUE(w.window);

@@ -162,6 +162,18 @@ unsigned int InputSender::MapSpareKeycode(unsigned long keysym)
   return 0;
 }
 
+iplug::igraphics::WindowOptions QuietWindowOptions(int slot)
+{
+  // Editor-sized windows (up to 1224 x 720 when a test enlarges one) sit at the top left and the
+  // pointer starts in the middle of a 1920 x 1080 screen: the row below 760 is free of both.
+  iplug::igraphics::WindowOptions options;
+  options.width = 200;
+  options.height = 200;
+  options.x = 20 + 220 * slot;
+  options.y = 760;
+  return options;
+}
+
 bool PumpUntil(iplug::igraphics::X11GLWindow& window, const std::function<bool()>& done, int maxSteps)
 {
   for (int step = 0; step < maxSteps; ++step)

@@ -76,6 +76,13 @@ private:
   unsigned int mSpareKeycode = 0;
 };
 
+// Options for a small window in a row of the screen that no other test window covers and the
+// pointer never enters (unless the test moves it there itself). Tests that expect an exact
+// sequence of pointer events use these, so that windows of tests running at the same time on
+// the same server, and the real pointer, send them no crossing or motion events of their own.
+// Each such test takes its own slot (0..7).
+iplug::igraphics::WindowOptions QuietWindowOptions(int slot);
+
 // Runs the window's event loop in short steps until done() holds or the step limit is reached.
 bool PumpUntil(iplug::igraphics::X11GLWindow& window, const std::function<bool()>& done, int maxSteps = 300);
 
