@@ -156,4 +156,6 @@ void ReapDetachedChildren()
                  children.end());
 }
 
+int NDetachedChildren() { return static_cast<int>(DetachedChildren().size()); }
+
 } // namespace iplug::igraphics

@@ -50,5 +50,7 @@ private:
 bool StartDetached(const std::vector<std::string>& argv);
 // Collects the helpers started by StartDetached that have ended; called from the window's timers.
 void ReapDetachedChildren();
+// How many of them have not been collected yet.
+int NDetachedChildren();
 
 } // namespace iplug::igraphics

@@ -267,6 +267,24 @@ void X11GLWindow::SetUpInputMethod()
 
 int X11GLWindow::ConnectionFd() const { return ConnectionNumber(mDisplay); }
 
+::Window X11GLWindow::TopLevelWindow() const
+{
+  XErrorTrap trap(mDisplay);
+  ::Window current = mWindow;
+  for (;;)
+  {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(mDisplay, current, &root, &parent, &children, &count))
+      return current;
+    if (children)
+      XFree(children);
+    if (parent == 0 || parent == root)
+      return current;
+    current = parent;
+  }
+}
+
 void X11GLWindow::Resize(int width, int height)
 {
   width = std::max(1, width);

@@ -54,6 +54,8 @@ public:
   Display* GetDisplay() const { return mDisplay; }
   ::Window GetWindow() const { return mWindow; }
   int ConnectionFd() const;
+  // The top-level window this window belongs to: itself, or the host's window it is embedded in.
+  ::Window TopLevelWindow() const;
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }

@@ -110,7 +110,7 @@ std::vector<std::uint8_t> X11PlatformWindow::CaptureFrame()
 
 void X11PlatformWindow::StartFileDialog(FileDialogRequest request, std::function<void(const std::string&)> done)
 {
-  request.parentWindow = mWindow->GetWindow();
+  request.parentWindow = mWindow->TopLevelWindow();
   auto dialog = std::make_unique<ZenityFileDialog>(std::move(request), std::move(done));
   // A dialog that cannot start has already reported "cancelled".
   if (dialog->Start())
