@@ -16,8 +16,8 @@ packages=(
   juce-modules-source-data
   # standalone application
   librtaudio-dev librtmidi-dev libinih-dev zenity xdg-utils
-  # headless window tests
-  xvfb xauth
+  # headless window tests (libxfixes-dev: the pointer image, read back by the cursor test)
+  xvfb xauth libxfixes-dev
 )
 
 missing=()
