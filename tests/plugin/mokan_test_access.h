@@ -48,6 +48,7 @@ struct MOKANTestAccess
     plug.mCommittedSampleVersion.store(version);
   }
 
+  static std::mutex& SampleMutex(MOKAN& plug) { return plug.mSampleMutex; }
   static mokan::MokanProcessor& Engine(MOKAN& plug) { return plug.mProcessor; }
   static bool RiserReady(MOKAN& plug) { return plug.mProcessor.mRiserReady.load(); }
   static std::shared_ptr<mokan::RiserData> Riser(MOKAN& plug) { return plug.mRiser.load(); }

@@ -266,3 +266,18 @@ TEST(Playback, StartWithoutRiserOrHitChangesNothing)
   EXPECT_EQ(MOKANTestAccess::RiserPos(*rig.plug), -1);
   EXPECT_EQ(MOKANTestAccess::HitPos(*rig.plug), -1);
 }
+
+TEST(Playback, DebugStageChangesNothingAudible)
+{
+  std::vector<double> outputs[2];
+  for (int stage = 0; stage < 2; ++stage)
+  {
+    PlayerRig rig;
+    rig.plug->GetParam(kParamDebugStage)->Set(stage == 0 ? 0.0 : 3.0);
+    rig.plug->GetParam(kParamStutterRate)->Set(12.0);
+    rig.Load(MakeRampRiser(3000, 2000, 110, 0.0003f, 0), MakeHit(2000, kHitLevel));
+    rig.NoteOn(5);
+    outputs[stage] = rig.RenderLeft(4000);
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+}

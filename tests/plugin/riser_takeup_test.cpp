@@ -130,6 +130,39 @@ TEST_F(RiserTakeUpTest, NothingIsTakenWhileAVoicePlays)
   EXPECT_EQ(MOKANTestAccess::Riser(plug), second);
 }
 
+TEST_F(RiserTakeUpTest, RiserPublishedDuringTheTakeUpStaysAnnounced)
+{
+  // The take-up compares the riser it loaded, then locks the sample mutex.
+  // Holding that mutex here lets a newer riser be published in between.
+  auto hit = MakeHit(1000, 0.5f);
+  auto compared = MakeRiser(500, 400, 10, 0.1f, 5);
+  auto newer = MakeRiser(500, 400, 10, 0.2f, 6);
+  MOKANTestAccess::SetPendingSample(plug, hit, 0, 1000, 5);
+  MOKANTestAccess::PublishRiser(plug, compared);
+
+  std::unique_lock<std::mutex> sampleLock(MOKANTestAccess::SampleMutex(plug));
+  std::thread audio([&] { rig.host.ProcessBlock(0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  MOKANTestAccess::PublishRiser(plug, newer);
+  sampleLock.unlock();
+  audio.join();
+
+  // Whichever riser the block compared is the one in use, and the newer one
+  // is never lost: it is still announced for the next block.
+  EXPECT_TRUE(MOKANTestAccess::RiserReady(plug));
+  const auto inUse = MOKANTestAccess::Riser(plug);
+  if (inUse != nullptr)
+  {
+    EXPECT_EQ(inUse, compared);
+    EXPECT_EQ(MOKANTestAccess::CommittedVersion(plug), 5);
+    EXPECT_EQ(MOKANTestAccess::PlaybackSample(plug), hit);
+  }
+  else
+  {
+    EXPECT_EQ(MOKANTestAccess::PendingSample(plug), hit) << "the block compared the newer riser and waited";
+  }
+}
+
 TEST(RiserTakeUp, RiserFromTheRealEngineArrivesWithItsHit)
 {
   PlayerRig rig;
