@@ -116,7 +116,10 @@ TEST_F(MessageBoxTest, LongTextWrapsInsideTheWindow)
   EXPECT_TRUE(g.GetBounds().Contains(box->GetBoxRECT()));
   for (const RecordedCall& c : backend->Calls())
   {
-    if (c.kind == RecordedCall::EKind::Text) EXPECT_LE(c.Bounds().R, box->GetBoxRECT().R) << c.text;
+    if (c.kind == RecordedCall::EKind::Text)
+    {
+      EXPECT_LE(c.Bounds().R, box->GetBoxRECT().R) << c.text;
+    }
   }
 }
 
