@@ -12,8 +12,9 @@ packages=(
   libsndfile1-dev librubberband-dev
   # graphics, window, fonts
   libstb-dev dpf-source libx11-dev libgl-dev libglx-dev libgl1-mesa-dri mesa-utils fonts-roboto-unhinted
-  # VST3 SDK sources
-  juce-modules-source-data
+  # VST3 SDK sources; JUCE's hosting code and what it builds against (the VST3 test host)
+  juce-modules-source-data libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
+  libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   # standalone application
   librtaudio-dev librtmidi-dev libinih-dev zenity xdg-utils
   # headless window tests (libxfixes-dev: the pointer image, read back by the cursor test)

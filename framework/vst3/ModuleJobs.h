@@ -1,0 +1,35 @@
+// Background jobs that may outlive the plug-in object that started them (an
+// export that holds only shared state, for instance) but never the module
+// whose code they run: the module waits for them before it is unloaded, and
+// an application waits for them before it quits.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace iplug {
+
+class ModuleJobs
+{
+public:
+  // Runs job on a thread of its own. Returns false, without running it, when
+  // the thread cannot be started. Any thread may call it.
+  static bool Start(std::function<void()> job);
+
+  // Adds a wait for background threads that some part of the module counts
+  // itself; WaitForAll runs it after waiting for its own jobs. The wait gets
+  // the time left and returns true when nothing of its kind runs any more.
+  static void AddExternalWait(std::function<bool(std::chrono::milliseconds)> wait);
+
+  // Waits until every job started so far has returned and its thread has
+  // ended, and every external wait has succeeded, for at most timeout in
+  // all. Returns true when nothing is left running. When something still
+  // runs after the timeout, the module is kept loaded for good so that the
+  // code those threads run stays in place (jobs of this class are let go).
+  static bool WaitForAll(std::chrono::milliseconds timeout);
+
+  // Jobs started and not yet waited for (running or finished).
+  static int Count();
+};
+
+} // namespace iplug

@@ -1,0 +1,141 @@
+// The one object a VST3 host sees of a plug-in instance: component, audio
+// processor, edit controller and MIDI mapping together (the single-component
+// model). It owns the plug-in object, made through MakePlug, and drives it:
+// buses, processing setup, processing with parameter changes, notes and
+// controllers on the audio thread, parameters for the host, state, the idle
+// timer on the host's run loop, and the editor view.
+#pragma once
+
+#include "framework/vst3/IPlugVST3.h"
+#include "framework/vst3/VST3HostLink.h"
+#include "framework/vst3/VST3Parameters.h"
+#include "framework/vst3/VST3RunLoop.h"
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace iplug::vst3 {
+
+class VST3View;
+
+class VST3Component final : public Steinberg::FObject,
+                            public Steinberg::Vst::IComponent,
+                            public Steinberg::Vst::IAudioProcessor,
+                            public Steinberg::Vst::IEditController,
+                            public Steinberg::Vst::IMidiMapping,
+                            private IVST3HostLink
+{
+public:
+  // Takes ownership of plug.
+  explicit VST3Component(std::unique_ptr<IPlugVST3> plug);
+  ~VST3Component() override;
+
+  IPlugVST3& GetPlug() { return *mPlug; }
+
+  // IPluginBase, shared by IComponent and IEditController.
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  Steinberg::tresult PLUGIN_API terminate() override;
+
+  // IComponent
+  Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID classId) override;
+  Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode mode) override;
+  Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+  Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                           Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
+  Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo& inInfo,
+                                               Steinberg::Vst::RoutingInfo& outInfo) override;
+  Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                            Steinberg::int32 index, Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+  // State of IComponent and of IEditController alike: one object, one state.
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
+  // IAudioProcessor
+  Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                   Steinberg::Vst::SpeakerArrangement* outputs,
+                                                   Steinberg::int32 numOuts) override;
+  Steinberg::tresult PLUGIN_API getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                                  Steinberg::Vst::SpeakerArrangement& arr) override;
+  Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+  Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+  Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+  // IEditController
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+  Steinberg::int32 PLUGIN_API getParameterCount() override;
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                                      Steinberg::Vst::String128 string) override;
+  Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                      Steinberg::Vst::ParamValue& valueNormalized) override;
+  Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue valueNormalized) override;
+  Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                               Steinberg::Vst::ParamValue plainValue) override;
+  Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+  // IMidiMapping
+  Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                            Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                            Steinberg::Vst::ParamID& id) override;
+
+  // The view's life (main thread). While the view is attached and the host
+  // gave no run loop otherwise, the idle timer runs on the view frame's.
+  void ViewAttached(VST3View* view, IRunLoop* frameRunLoop);
+  void ViewRemoved(VST3View* view);
+  void ViewDestroyed(VST3View* view);
+
+  OBJ_METHODS(VST3Component, FObject)
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  REFCOUNT_METHODS(FObject)
+
+private:
+  // IVST3HostLink
+  void BeginEdit(int paramIdx) override;
+  void PerformEdit(int paramIdx, double normalizedValue) override;
+  void EndEdit(int paramIdx) override;
+  void EditorResized(int width, int height) override;
+
+  void StartIdleTimer(IRunLoop* runLoop);
+  void AllocateScratch(int maxFrames);
+  void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes, int numSamples);
+  void ForwardNoteEvents(Steinberg::Vst::IEventList* events, int numSamples);
+  void UpdateTimeInfo(const Steinberg::Vst::ProcessContext* context);
+  void RenderInto(Steinberg::Vst::ProcessData& data);
+
+  std::unique_ptr<IPlugVST3> mPlug;
+  Steinberg::FUnknown* mHostContext = nullptr;
+  Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
+  Steinberg::IPtr<RunLoopTimer> mIdleTimer;
+  bool mIdleOnViewRunLoop = false;
+  VST3View* mView = nullptr; // not owned; the view tells us when it goes
+
+  int mNumInputs = 0;
+  int mNumOutputs = 0;
+  bool mOutputBusActive = true;
+  bool mEventBusActive = true;
+  Steinberg::int32 mSampleSize = Steinberg::Vst::kSample32;
+
+  // The plug-in renders into these; sized by setupProcessing, never in process.
+  std::vector<std::vector<double>> mScratch;
+  std::vector<double*> mScratchPointers;
+  int mScratchFrames = 0;
+
+  // Last value of each hidden controller parameter.
+  std::array<std::atomic<double>, kMappedControllers.size()> mControllerValues{};
+};
+
+} // namespace iplug::vst3

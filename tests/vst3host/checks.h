@@ -1,0 +1,27 @@
+// The host's checks. Each returns an exit code (check_report.h).
+#pragma once
+
+#include <string>
+
+namespace vst3host {
+
+// Raw module: exports, factory and class information, instance interfaces.
+int RunFactoryCheck(const std::string& bundlePath);
+// Through JUCE: identity, buses, the parameters with names, ranges,
+// defaults, steps, automation flags and texts, and the MIDI mapping.
+int RunParametersCheck(const std::string& bundlePath);
+// Through JUCE: state saved from one instance restores into another, twice.
+int RunStateCheck(const std::string& bundlePath);
+// Through JUCE: controllers 1 and 11 set "Stutter Rate" and "Stutter Depth".
+int RunControllersCheck(const std::string& bundlePath);
+// Through JUCE, on an X display: the editor opens, resizes within its
+// limits, closes and opens again, with no X error.
+int RunEditorCheck(const std::string& bundlePath);
+// Raw module: loading, using and unloading it several times in one process
+// leaves no thread and no mapping behind.
+int RunReloadCheck(const std::string& bundlePath, int cycles);
+// Raw module (the test module): a background job still running when the
+// module is left is waited for at module exit.
+int RunModuleJobsCheck(const std::string& bundlePath, const std::string& markerPath);
+
+} // namespace vst3host

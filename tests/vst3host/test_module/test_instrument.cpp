@@ -1,0 +1,79 @@
+// An instrument module for testing the wrapper in a real host:
+// - when its processing is set up it starts a background job that outlives
+//   the instance, like an export still writing its file: after half a second
+//   the job writes the file named by MOKAN_TEST_JOB_MARKER. The module's exit
+//   must wait for it;
+// - its editor has MOKAN's size and limits and an empty layout, so the
+//   wrapper's view can be tested before MOKAN's editor exists.
+#include "framework/base/IPlugPlugin.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/vst3/ModuleJobs.h"
+#include "plugin/config.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+iplug::Config MakeTestConfig()
+{
+  iplug::Config config;
+  config.nParams = 1;
+  config.nPresets = 1;
+  config.channelIOStr = "0-2";
+  config.pluginName = "MokanTestInstrument";
+  config.productName = "MokanTestInstrument";
+  config.mfrName = "Pelmor";
+  config.vendorVersion = iplug::MakeVersion(0, 0, 1);
+  config.uniqueID = iplug::FourCharCode("TsIn");
+  config.mfrID = iplug::FourCharCode("PlMr");
+  config.plugDoesMidiIn = true;
+  config.plugType = iplug::kInstrument;
+  config.plugHasUI = true;
+  config.plugWidth = mokan::kEditorWidth;
+  config.plugHeight = mokan::kEditorHeight;
+  config.plugHostResize = true;
+  config.plugMinWidth = 800;
+  config.plugMaxWidth = 8192;
+  config.plugMinHeight = 620;
+  config.plugMaxHeight = 8192;
+  return config;
+}
+
+class TestInstrument final : public iplug::Plugin
+{
+public:
+  explicit TestInstrument(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeTestConfig())
+  {
+    GetParam(0)->InitDouble("Gain", 100.0, 0.0, 100.0, 0.01, "%");
+    mMakeGraphicsFunc = [this] {
+      return iplug::igraphics::MakeGraphics(*this, mokan::kEditorWidth, mokan::kEditorHeight, mokan::kEditorFps);
+    };
+    mLayoutFunc = [](iplug::igraphics::IGraphics*) {};
+  }
+
+  void OnReset() override
+  {
+    const char* marker = std::getenv("MOKAN_TEST_JOB_MARKER");
+    if (marker == nullptr)
+      return;
+    iplug::ModuleJobs::Start([path = std::string(marker)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::ofstream(path) << "done\n";
+    });
+  }
+};
+
+} // namespace
+
+namespace iplug {
+
+Plugin* MakePlug(const InstanceInfo& info)
+{
+  return new TestInstrument(info);
+}
+
+} // namespace iplug

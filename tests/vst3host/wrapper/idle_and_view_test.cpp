@@ -1,0 +1,220 @@
+// The idle hook on the host's run loop, and the editor view embedded in a
+// host window on an X display (these tests need one: run them under Xvfb).
+#include "recording_plug.h"
+
+#include "framework/graphics/IGraphics.h"
+#include "framework/vst3/VST3Factory.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <gtest/gtest.h>
+
+// Xlib last: its macros (None, Bool) clash with the headers above.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vst3test {
+namespace {
+
+using namespace Steinberg;
+
+TEST(Idle, RunsFromTheHostContextsRunLoop)
+{
+  ComponentRig rig(true);
+  ASSERT_EQ(rig.runLoop.timers.size(), 1u);
+  EXPECT_EQ(rig.runLoop.timers[0].interval, 20u);
+  rig.runLoop.FireTimers();
+  rig.runLoop.FireTimers();
+  EXPECT_EQ(rig.Plug().idles, 2);
+  rig.Component().terminate();
+  EXPECT_TRUE(rig.runLoop.timers.empty());
+}
+
+TEST(Idle, RunsFromTheFactorysHostContextWhenTheInstanceGetsNone)
+{
+  vst3fakes::RunLoop factoryLoop;
+  vst3fakes::HostContext factoryContext(&factoryLoop);
+  auto* factory = iplug::vst3::VST3Factory::Acquire();
+  factory->setHostContext(&factoryContext);
+  {
+    ComponentRig rig(false);
+    ASSERT_EQ(factoryLoop.timers.size(), 1u);
+    factoryLoop.FireTimers();
+    EXPECT_EQ(rig.Plug().idles, 1);
+  }
+  EXPECT_TRUE(factoryLoop.timers.empty());
+  factory->release();
+}
+
+// A host window on the X display.
+class HostWindow
+{
+public:
+  HostWindow()
+  {
+    mDisplay = XOpenDisplay(nullptr);
+    if (mDisplay)
+    {
+      mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1400, 900, 0, 0, 0);
+      XMapWindow(mDisplay, mWindow);
+      XSync(mDisplay, False);
+    }
+  }
+  ~HostWindow()
+  {
+    if (mDisplay)
+    {
+      XDestroyWindow(mDisplay, mWindow);
+      XCloseDisplay(mDisplay);
+    }
+  }
+  bool Ok() const { return mDisplay != nullptr; }
+  void* Id() const { return reinterpret_cast<void*>(mWindow); }
+  // The plug-in's window inside this one, or 0.
+  Window Child()
+  {
+    XSync(mDisplay, False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(mDisplay, mWindow, &root, &parent, &children, &count);
+    const Window child = count > 0 ? children[0] : 0;
+    if (children)
+      XFree(children);
+    return child;
+  }
+  bool ChildSize(int& width, int& height)
+  {
+    XWindowAttributes attributes{};
+    const Window child = Child();
+    if (child == 0 || XGetWindowAttributes(mDisplay, child, &attributes) == 0)
+      return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+  }
+
+private:
+  Display* mDisplay = nullptr;
+  Window mWindow = 0;
+};
+
+class ViewTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the view tests need an X display (run them under Xvfb)";
+    ASSERT_TRUE(host.Ok()) << "cannot open the X display";
+  }
+
+  HostWindow host;
+};
+
+TEST_F(ViewTest, EmbedsTheEditorResizesWithinLimitsAndGoesWithItsWindow)
+{
+  // No run loop in the host context: idle runs on the frame's while the view is attached.
+  ComponentRig rig(false, true);
+  vst3fakes::RunLoop frameLoop;
+  vst3fakes::PlugFrame frame(&frameLoop);
+
+  EXPECT_EQ(rig.Component().createView("other"), nullptr);
+  IPlugView* view = rig.Component().createView(Vst::ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(rig.Component().createView(Vst::ViewType::kEditor), nullptr) << "one editor at a time";
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  EXPECT_NE(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 1024);
+  EXPECT_EQ(size.getHeight(), 620);
+
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(host.Id(), kPlatformTypeX11EmbedWindowID), kResultOk);
+  ASSERT_NE(rig.Plug().GetUI(), nullptr);
+  EXPECT_EQ(frameLoop.watches.size(), 1u) << "the editor window's X connection";
+  EXPECT_EQ(frameLoop.timers.size(), 2u) << "drawing and idle";
+  frameLoop.FireTimers();
+  EXPECT_EQ(rig.Plug().idles, 1);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(host.ChildSize(width, height));
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 620);
+
+  EXPECT_EQ(view->canResize(), kResultTrue);
+  struct Case
+  {
+    int width, height, expectedWidth, expectedHeight;
+  };
+  for (const Case& c : {Case{100, 50, 800, 620}, Case{9000, 9000, 8192, 8192}, Case{1200, 700, 1200, 700}})
+  {
+    ViewRect asked(0, 0, c.width, c.height);
+    ASSERT_EQ(view->checkSizeConstraint(&asked), kResultTrue);
+    EXPECT_EQ(asked.getWidth(), c.expectedWidth);
+    EXPECT_EQ(asked.getHeight(), c.expectedHeight);
+  }
+  ViewRect hostSize(0, 0, 1200, 700);
+  ASSERT_EQ(view->onSize(&hostSize), kResultOk);
+  EXPECT_EQ(rig.Plug().GetUI()->Width(), 1200);
+  EXPECT_EQ(rig.Plug().GetUI()->Height(), 700);
+  ASSERT_TRUE(host.ChildSize(width, height));
+  EXPECT_EQ(width, 1200);
+  EXPECT_EQ(height, 700);
+  EXPECT_TRUE(frame.requests.empty()) << "a host resize is not sent back to the host";
+
+  // The editor resizes itself (its corner handle): the host's frame is asked.
+  rig.Plug().GetUI()->ResizeFromUI(900, 650);
+  ASSERT_EQ(frame.requests.size(), 1u);
+  EXPECT_EQ(frame.requests[0].getWidth(), 900);
+  EXPECT_EQ(frame.requests[0].getHeight(), 650);
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 900);
+  EXPECT_EQ(size.getHeight(), 650);
+  frameLoop.FireTimers();
+  ASSERT_TRUE(host.ChildSize(width, height));
+  EXPECT_EQ(width, 900);
+
+  ASSERT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(rig.Plug().GetUI(), nullptr);
+  EXPECT_TRUE(frameLoop.timers.empty());
+  EXPECT_TRUE(frameLoop.watches.empty());
+  EXPECT_EQ(host.Child(), 0u) << "the editor's window is destroyed with the editor";
+  view->setFrame(nullptr);
+  view->release();
+
+  // The next view opens at the size the last one closed at.
+  IPlugView* again = rig.Component().createView(Vst::ViewType::kEditor);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 900);
+  EXPECT_EQ(size.getHeight(), 650);
+  again->release();
+}
+
+TEST_F(ViewTest, RefusesToAttachWithoutARunLoopOrToAnotherWindowType)
+{
+  ComponentRig rig(false, true);
+  vst3fakes::PlugFrame frameWithoutLoop(nullptr);
+  IPlugView* view = rig.Component().createView(Vst::ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  view->setFrame(&frameWithoutLoop);
+  EXPECT_NE(view->attached(host.Id(), kPlatformTypeX11EmbedWindowID), kResultOk);
+  EXPECT_NE(view->attached(host.Id(), kPlatformTypeHWND), kResultOk);
+  EXPECT_EQ(rig.Plug().GetUI(), nullptr);
+  EXPECT_EQ(host.Child(), 0u);
+  view->setFrame(nullptr);
+  view->release();
+}
+
+TEST(View, APlugInWithoutAnEditorMakesNoView)
+{
+  ComponentRig rig(true, false);
+  EXPECT_EQ(rig.Component().createView(Vst::ViewType::kEditor), nullptr);
+}
+
+} // namespace
+} // namespace vst3test
