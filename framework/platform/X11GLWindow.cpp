@@ -122,7 +122,7 @@ X11GLWindow::~X11GLWindow()
       glXMakeCurrent(mDisplay, None, nullptr);
     glXDestroyContext(mDisplay, mContext);
   }
-  if (mWindow)
+  if (mWindow && !mDestroyed)
     XDestroyWindow(mDisplay, mWindow);
   if (mColormap)
     XFreeColormap(mDisplay, mColormap);
@@ -293,18 +293,26 @@ void X11GLWindow::Resize(int width, int height)
     return;
   mWidth = width;
   mHeight = height;
+  if (mDestroyed)
+    return;
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(mDisplay);
 }
 
 bool X11GLWindow::MakeCurrent()
 {
+  if (mDestroyed)
+    return false;
   if (glXGetCurrentContext() == mContext && glXGetCurrentDrawable() == mWindow)
     return true;
   return glXMakeCurrent(mDisplay, mWindow, mContext) == True;
 }
 
-void X11GLWindow::SwapBuffers() { glXSwapBuffers(mDisplay, mWindow); }
+void X11GLWindow::SwapBuffers()
+{
+  if (!mDestroyed)
+    glXSwapBuffers(mDisplay, mWindow);
+}
 
 void X11GLWindow::SetCursor(ECursor shape)
 {
@@ -328,12 +336,16 @@ void X11GLWindow::HideCursor(bool hide, bool lock)
 
 void X11GLWindow::ApplyCursor()
 {
+  if (mDestroyed)
+    return;
   XDefineCursor(mDisplay, mWindow, mCursorHidden ? mCursors->Invisible() : mCursors->Get(mCursor));
   XFlush(mDisplay);
 }
 
 void X11GLWindow::TakeKeyboardFocus()
 {
+  if (mDestroyed)
+    return;
   XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
   if (mInputContext)
     XSetICFocus(mInputContext);
@@ -385,6 +397,11 @@ void X11GLWindow::Dispatch(XEvent& event)
     case MotionNotify: OnMotion(event.xmotion); break;
     case KeyPress: OnKeyPress(event.xkey); break;
     case ConfigureNotify: OnConfigure(event.xconfigure); break;
+    case DestroyNotify:
+      // Destroyed from outside, with the host window it was in: nothing may touch it any more.
+      if (event.xdestroywindow.window == mWindow)
+        mDestroyed = true;
+      break;
     case ClientMessage: OnClientMessage(event.xclient); break;
     case SelectionNotify: mXdnd->HandleSelectionNotify(event.xselection); break;
     case Expose:

@@ -84,6 +84,9 @@ public:
   void Run();
   void Quit() { mQuitRequested = true; }
   bool CloseRequested() const { return mCloseRequested; }
+  // False once the window was destroyed from outside (a host destroying its own window first);
+  // drawing, cursor and size calls then do nothing.
+  bool IsAlive() const { return !mDestroyed; }
 
   TimerQueue& Timers() { return mTimers; }
 
@@ -130,6 +133,7 @@ private:
   int mLockX = 0;
   int mLockY = 0;
 
+  bool mDestroyed = false;
   bool mCloseRequested = false;
   bool mQuitRequested = false;
 };

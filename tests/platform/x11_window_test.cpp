@@ -197,7 +197,7 @@ TEST(X11Window, TopLevelWindowsOfferTheSizeRangeAndTheCloseButton)
   EXPECT_TRUE(w.window->CloseRequested());
 }
 
-TEST(X11Window, OpensInsideAHostWindowAndRefusesAStaleParent)
+TEST(X11Window, LivesInsideAHostWindowAndSurvivesItsDestruction)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
   InputSender host(0);
@@ -221,8 +221,16 @@ TEST(X11Window, OpensInsideAHostWindowAndRefusesAStaleParent)
   EXPECT_EQ(parent, hostWindow);
   EXPECT_TRUE(w.window->MakeCurrent());
 
+  // The host destroys its window, and ours with it, before closing the editor.
   XDestroyWindow(hostDisplay, hostWindow);
   XSync(hostDisplay, False);
+  ASSERT_TRUE(PumpUntil(*w.window, [&] { return !w.window->IsAlive(); }));
+  EXPECT_FALSE(w.window->MakeCurrent());
+  w.window->SetCursor(ECursor::HAND);
+  w.window->HideCursor(true, true);
+  w.window->Resize(640, 480);
+  w.window->SwapBuffers();
+  w.window->RunOnce(10);
 
   // A parent that no longer exists gives no window rather than ending the process.
   RecordingListener listener;
