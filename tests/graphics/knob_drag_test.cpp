@@ -198,3 +198,19 @@ TEST_F(KnobDragTest, TabSwitchSelectsTheTabUnderThePointer)
 
 } // namespace
 } // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+TEST_F(KnobDragTest, TwoKnobsOnOneParameterFollowEachOther)
+{
+  IVKnobControl* first = MakeKnob(kParamPercent);
+  auto* second = Attach(new IVKnobControl(IRECT(300, 100, 400, 240), kParamPercent, "", PlainStyle(), false, false));
+  Drag(0, -14);
+  EXPECT_NEAR(first->GetValue(), 0.525, 1e-9);
+  EXPECT_NEAR(second->GetValue(), 0.525, 1e-9);
+  ASSERT_EQ(dlg.sends.size(), 1u) << "only the dragged knob sends";
+}
+
+} // namespace
+} // namespace gfxtest
