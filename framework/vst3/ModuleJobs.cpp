@@ -51,15 +51,6 @@ void JoinFinished(Registry& registry)
   }
 }
 
-// Keeps the shared object holding this code loaded until the process ends,
-// so a thread still inside it after its host unloads it cannot crash.
-void KeepModuleLoaded()
-{
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&KeepModuleLoaded), &info) != 0 && info.dli_fname != nullptr)
-    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 } // namespace
 
 bool ModuleJobs::Start(std::function<void()> job)
@@ -126,6 +117,15 @@ bool ModuleJobs::WaitForAll(std::chrono::milliseconds timeout)
   if (!allDone)
     KeepModuleLoaded();
   return allDone;
+}
+
+void ModuleJobs::KeepModuleLoaded()
+{
+  // Opening the shared object that holds this code again with NODELETE
+  // keeps it mapped after the host's last dlclose.
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ModuleJobs::KeepModuleLoaded), &info) != 0 && info.dli_fname != nullptr)
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 int ModuleJobs::Count()

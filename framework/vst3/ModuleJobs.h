@@ -30,6 +30,10 @@ public:
 
   // Jobs started and not yet waited for (running or finished).
   static int Count();
+
+  // Keeps this module loaded until the process ends, whatever the host does:
+  // for when code of it may still run on a thread nobody waits for.
+  static void KeepModuleLoaded();
 };
 
 } // namespace iplug

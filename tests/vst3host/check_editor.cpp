@@ -178,7 +178,7 @@ int RunEditorCheck(const std::string& bundlePath)
   int counted = 0;
   for (size_t i = errorsBefore; i < errors.size(); ++i)
   {
-    if (errors[i].display == display && probeErrors > 0)
+    if (i >= ownErrorsBefore && i < ownErrorsBefore + probeErrors)
       continue;
     report.Note(Describe(errors[i]));
     ++counted;

@@ -12,6 +12,9 @@ int RunFactoryCheck(const std::string& bundlePath);
 int RunParametersCheck(const std::string& bundlePath);
 // Through JUCE: state saved from one instance restores into another, twice.
 int RunStateCheck(const std::string& bundlePath);
+// Through JUCE: a state naming a WAV file loads it and renders a riser; a
+// note plays riser and hit, the hit at riserFrames - crossfadeHalfFrames.
+int RunPlayCheck(const std::string& bundlePath, bool offline);
 // Through JUCE: controllers 1 and 11 set "Stutter Rate" and "Stutter Depth".
 int RunControllersCheck(const std::string& bundlePath);
 // Through JUCE, on an X display: the editor opens, resizes within its

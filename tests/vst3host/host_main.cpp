@@ -22,7 +22,7 @@ int Usage()
 {
   std::fprintf(stderr,
                "usage: mokan_vst3host CHECK BUNDLE [ARGUMENT]\n"
-               "checks: factory, parameters, state, controllers, editor,\n"
+               "checks: factory, parameters, state, controllers, play, play-offline, editor,\n"
                "        reload [CYCLES], module-jobs MARKER_FILE\n");
   return vst3host::kExitUsage;
 }
@@ -54,6 +54,8 @@ int main(int argc, char** argv)
       {"parameters", vst3host::RunParametersCheck},
       {"state", vst3host::RunStateCheck},
       {"controllers", vst3host::RunControllersCheck},
+      {"play", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, false); }},
+      {"play-offline", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, true); }},
       {"editor", vst3host::RunEditorCheck},
   };
   const auto found = juceChecks.find(check);

@@ -1,5 +1,6 @@
 #include "raw_instance.h"
 
+#include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 namespace vst3host {
@@ -67,6 +68,13 @@ bool RawInstance::Start(double sampleRate, int blockSize, bool offline)
   mBlockSize = blockSize;
   mOutput.assign(2, std::vector<float>(static_cast<size_t>(blockSize)));
   return true;
+}
+
+bool RawInstance::SetState(const std::vector<uint8_t>& bytes)
+{
+  std::vector<uint8_t> copy = bytes;
+  MemoryStream stream(copy.data(), static_cast<TSize>(copy.size()));
+  return mComponent->setState(&stream) == kResultOk;
 }
 
 bool RawInstance::Process(vst3fakes::EventList* events)

@@ -9,6 +9,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
 
   // setupProcessing, setActive(true), setProcessing(true). False on a refusal.
   bool Start(double sampleRate, int blockSize, bool offline);
+  // IComponent::setState with these bytes.
+  bool SetState(const std::vector<uint8_t>& bytes);
   // One block of float output; the notes of events go in.
   bool Process(vst3fakes::EventList* events = nullptr);
   const std::vector<float>& Output(int channel) const { return mOutput[static_cast<size_t>(channel)]; }
