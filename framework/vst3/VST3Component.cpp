@@ -72,12 +72,12 @@ tresult PLUGIN_API VST3Component::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API VST3Component::initialize(FUnknown* context)
 {
-  if (mHostContext != nullptr)
+  if (mInitialized)
     return kResultFalse;
-  if (context == nullptr)
-    return kInvalidArgument;
+  mInitialized = true;
   mHostContext = context;
-  mHostContext->addRef();
+  if (mHostContext != nullptr)
+    mHostContext->addRef();
 
   // The idle hook needs the host's UI thread. A run loop from the host
   // context ticks it with or without an editor; without one it ticks on the
@@ -95,6 +95,7 @@ tresult PLUGIN_API VST3Component::initialize(FUnknown* context)
 
 tresult PLUGIN_API VST3Component::terminate()
 {
+  mInitialized = false;
   mIdleTimer->Stop();
   mIdleOnViewRunLoop = false;
   if (mComponentHandler != nullptr)

@@ -117,6 +117,7 @@ private:
   void RenderInto(Steinberg::Vst::ProcessData& data);
 
   std::unique_ptr<IPlugVST3> mPlug;
+  bool mInitialized = false;
   Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
   Steinberg::IPtr<RunLoopTimer> mIdleTimer;
