@@ -20,6 +20,9 @@ int RunControllersCheck(const std::string& bundlePath);
 // Through JUCE, on an X display: the editor opens, resizes within its
 // limits, closes and opens again, with no X error.
 int RunEditorCheck(const std::string& bundlePath);
+// Through JUCE, on an X display (the test module): the idle hook ticks on
+// the run loop of the editor's frame and stops with the editor.
+int RunIdleCheck(const std::string& bundlePath);
 // Raw module: loading, using and unloading it several times in one process
 // leaves no thread and no mapping behind.
 int RunReloadCheck(const std::string& bundlePath, int cycles);

@@ -22,7 +22,7 @@ int Usage()
 {
   std::fprintf(stderr,
                "usage: mokan_vst3host CHECK BUNDLE [ARGUMENT]\n"
-               "checks: factory, parameters, state, controllers, play, play-offline, editor,\n"
+               "checks: factory, parameters, state, controllers, play, play-offline, editor, idle,\n"
                "        reload [CYCLES], module-jobs MARKER_FILE\n");
   return vst3host::kExitUsage;
 }
@@ -57,6 +57,7 @@ int main(int argc, char** argv)
       {"play", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, false); }},
       {"play-offline", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, true); }},
       {"editor", vst3host::RunEditorCheck},
+      {"idle", vst3host::RunIdleCheck},
   };
   const auto found = juceChecks.find(check);
   if (found == juceChecks.end())

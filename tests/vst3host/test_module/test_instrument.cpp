@@ -4,7 +4,8 @@
 //   the job writes the file named by MOKAN_TEST_JOB_MARKER. The module's exit
 //   must wait for it;
 // - its editor has MOKAN's size and limits and an empty layout, so the
-//   wrapper's view can be tested before MOKAN's editor exists.
+//   wrapper's view can be tested before MOKAN's editor exists;
+// - its second parameter counts the idle ticks, so a host can see them.
 #include "framework/base/IPlugPlugin.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/ModuleJobs.h"
@@ -21,7 +22,7 @@ namespace {
 iplug::Config MakeTestConfig()
 {
   iplug::Config config;
-  config.nParams = 1;
+  config.nParams = 2;
   config.nPresets = 1;
   config.channelIOStr = "0-2";
   config.pluginName = "MokanTestInstrument";
@@ -49,11 +50,14 @@ public:
   explicit TestInstrument(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeTestConfig())
   {
     GetParam(0)->InitDouble("Gain", 100.0, 0.0, 100.0, 0.01, "%");
+    GetParam(1)->InitDouble("Idle Ticks", 0.0, 0.0, 1000000.0, 1.0, "", iplug::IParam::kFlagCannotAutomate);
     mMakeGraphicsFunc = [this] {
       return iplug::igraphics::MakeGraphics(*this, mokan::kEditorWidth, mokan::kEditorHeight, mokan::kEditorFps);
     };
     mLayoutFunc = [](iplug::igraphics::IGraphics*) {};
   }
+
+  void OnIdle() override { GetParam(1)->Set(GetParam(1)->Value() + 1.0); }
 
   void OnReset() override
   {
