@@ -13,12 +13,15 @@
 #include "plugin/job_tracker.h"
 #include "plugin/params.h"
 #include "plugin/preview_command.h"
+#include "plugin/sample_load_job.h"
+#include "plugin/trim_job.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Load state of the sample.
@@ -75,7 +78,10 @@ private:
   std::string mLoadedSamplePath;
   std::shared_ptr<mokan::SampleData> mSourceSample;
   std::shared_ptr<mokan::SampleData> mPendingPlaybackSample;
-  std::mutex mSampleMutex; // guards mSourceSample, mPendingPlaybackSample and the pending range and version
+  // Guards mSourceSample, mPendingPlaybackSample and the pending range and
+  // version; the take-up and the clear also write the hit in use, its range
+  // and the riser under it, so hit and range are read as one pair.
+  mutable std::mutex mSampleMutex;
   mokan::AtomicShared<mokan::SampleData> mPlaybackSample;
   int mPendingTrimStartFrame = 0;
   int mPendingTrimEndFrame = 0;
@@ -129,6 +135,61 @@ private:
   std::atomic<int> mMidiActivityCount{0};
   int mShownMidiActivityCount = 0;
   int mMidiLedTicks = 0;
+
+  // ---- Sample loading, trims and release: the load and trim jobs and the
+  // hand-overs of sample and trims to the engine ----
+public:
+  // Main thread. Shows "Loading..." and starts the load job for path; with
+  // keepTrims false both trims become 0 first. The newest request wins.
+  void LoadSampleFromFile(const char* path, bool keepTrims);
+  // Main thread. Forgets the sample everywhere; counts as a new request, so a
+  // running load job publishes nothing.
+  void ClearLoadedSampleState();
+  // Any thread. Hands a load error to the idle handler ("Unsupported format"
+  // for a null message); clearSample asks it to clear the sample first.
+  void QueueSampleLoadError(const char* message, bool clearSample);
+  // Main thread. With an editor open: clears the sample and queues message.
+  void ShowUnsupportedFormatError(const char* message);
+
+  using iplug::Plugin::OnParamChange;
+  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
+  // Main thread. Clamps the trims to the loaded sample, hands them to the
+  // engine and starts the trim job that builds the matching hit.
+  void QueueSequenceForCurrentTrim();
+  // The hit region the player committed together with sample, when sample is
+  // the hit in use; {0, 0} otherwise. Hit and range are read as one pair.
+  mokan::TrimRangeFrames GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample) const;
+  // Main thread, from the editor at the end of a drag.
+  void CommitTrimParameters(double startMs, double endMs);
+  void CommitRiserRelease(double releaseMs);
+
+  // Main thread, at the start of every idle tick: a trim change that arrived
+  // on the audio thread, and a new hand-over of the sample when the host's
+  // sample rate differs from the one its hit was built for.
+  void RunDeferredHandOvers();
+
+private:
+  friend struct SampleJobsTestAccess;
+
+  void RunSampleLoadJob(const mokan::SampleLoadRequest& request, const mokan::JobToken& token);
+  void StartTrimJob(const mokan::TrimRequest& request);
+  void RunTrimJob(const mokan::TrimRequest& request, const mokan::JobToken& token);
+  void HandSampleAgainIfHostRateChanged();
+  bool IsNewestLoadRequest(int requestNumber, const mokan::JobToken& token) const;
+  // The editor, when one is open; all on the main thread.
+  bool EditorIsOpen() const;
+  void SetSampleNameText(const char* text);
+  void ShowParamValueInEditor(int paramIdx, double value);
+
+  // One hand-over to the engine at a time (load publication, clear, trim
+  // change, new host rate); also makes a load job's test of its request
+  // number and its publication one step. Never taken by the audio thread.
+  std::mutex mHandOverMutex;
+  std::atomic<int> mLoadRequestNumber{0}; // written under mHandOverMutex
+  double mHandOverHostRate = 0.0;         // host rate of the last hand-over; mHandOverMutex
+  std::atomic<bool> mTrimChangeDeferred{false}; // a trim change arrived on the audio thread
+  const std::thread::id mMainThreadId = std::this_thread::get_id();
+  // ---- end of sample loading, trims and release ----
 
   // The sample-load and trim jobs this object starts; cancelled and waited
   // for before any member above is released.

@@ -100,55 +100,43 @@ void MOKAN::StopPlayback(int& riserPos, int& hitPos)
 void MOKAN::TakeUpFinishedRiser()
 {
   const std::shared_ptr<mokan::RiserData> riser = mProcessor.mLatestRiser.load();
-
-  std::shared_ptr<mokan::SampleData> pendingSample;
-  int pendingVersion = 0;
-  int pendingStart = 0;
-  int pendingEnd = 0;
-  {
-    std::lock_guard<std::mutex> lock(mSampleMutex);
-    pendingSample = mPendingPlaybackSample;
-    pendingVersion = mPendingSampleVersion;
-    pendingStart = mPendingTrimStartFrame;
-    pendingEnd = mPendingTrimEndFrame;
-  }
-
-  if (riser == nullptr || riser->left.empty())
+  if (riser == nullptr || riser->left.empty() || !(riser->sampleRate > 0.0))
     return;
+
+  bool taken = false;
+  {
+    // The comparison with the pending hit and the take-up are one step under
+    // the lock. A clear, which empties the same members under it, so comes
+    // wholly before or after, and GetCommittedTrimRangeForSample reads the
+    // hit in use and its range as the pair committed here.
+    std::lock_guard<std::mutex> lock(mSampleMutex);
+    if (mPendingSampleVersion > 0 && mokan::IsValidSample(mPendingPlaybackSample.get()) &&
+        riser->sampleVersion == mPendingSampleVersion)
+    {
+      mPlaybackSample.store(std::move(mPendingPlaybackSample));
+      mCommittedTrimStartFrame.store(mPendingTrimStartFrame);
+      mCommittedTrimEndFrame.store(mPendingTrimEndFrame);
+      mCommittedSampleVersion.store(mPendingSampleVersion);
+      mRiser.store(riser);
+      mPendingPlaybackSample.reset();
+      mPendingTrimStartFrame = 0;
+      mPendingTrimEndFrame = 0;
+      mPendingSampleVersion = 0;
+      mRiserElapsed = -1;
+      taken = true;
+    }
+    else if (riser->sampleVersion == mCommittedSampleVersion.load())
+    {
+      // Rendered again for the hit already in use.
+      mRiser.store(riser);
+      taken = true;
+    }
+  }
 
   // Clears the ready flag for the riser compared above. A newer riser that
   // the engine published since then stays announced for the next block.
-  auto consumeTakenRiser = [this, &riser] {
-    if (mProcessor.consumeRiser() != riser)
-      mProcessor.mRiserReady.store(true);
-  };
-
-  if (riser->sampleRate > 0.0 && pendingVersion > 0 && mokan::IsValidSample(pendingSample.get()) &&
-      riser->sampleVersion == pendingVersion)
-  {
-    mPlaybackSample.store(pendingSample);
-    mCommittedTrimStartFrame.store(pendingStart);
-    mCommittedTrimEndFrame.store(pendingEnd);
-    mCommittedSampleVersion.store(pendingVersion);
-    mRiser.store(riser);
-    consumeTakenRiser();
-    {
-      std::lock_guard<std::mutex> lock(mSampleMutex);
-      if (mPendingSampleVersion == pendingVersion)
-      {
-        mPendingPlaybackSample.reset();
-        mPendingTrimStartFrame = 0;
-        mPendingTrimEndFrame = 0;
-        mPendingSampleVersion = 0;
-      }
-    }
-    mRiserElapsed = -1;
-  }
-  else if (riser->sampleRate > 0.0 && riser->sampleVersion == mCommittedSampleVersion.load())
-  {
-    mRiser.store(riser);
-    consumeTakenRiser();
-  }
+  if (taken && mProcessor.consumeRiser() != riser)
+    mProcessor.mRiserReady.store(true);
 }
 
 void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos,

@@ -1,0 +1,143 @@
+// Loading a sample: the request on the main thread, the job that reads the
+// file and builds the host-rate hit, and the load error it may leave for the
+// idle handler. Only the newest load or clear request publishes anything.
+#include "plugin/MOKAN.h"
+
+#include "engine/playback_copies.h"
+#include "engine/sample_loader.h"
+#include "engine/signal.h"
+#include "framework/core/WDL_String.h"
+#include "plugin/trim_clamp.h"
+
+#include <utility>
+
+namespace mokan {
+
+std::string FormatSampleLine(const SampleData& sample)
+{
+  const double seconds = SampleFrameCount(sample) / sample.sampleRate;
+  WDL_String line;
+  line.SetFormatted(kSampleLineMaxBytes, "%s (%d Hz, %s, %.1fs)", sample.fileName.c_str(),
+                    static_cast<int>(sample.sampleRate), sample.numChannels == 1 ? "mono" : "stereo", seconds);
+  return line.Get();
+}
+
+} // namespace mokan
+
+void MOKAN::LoadSampleFromFile(const char* path, bool keepTrims)
+{
+  int number = 0;
+  {
+    // Counting this request supersedes every running load job. A job that is
+    // publishing holds the lock, so its publication ends before this request
+    // takes effect and can never land after it.
+    std::lock_guard<std::mutex> handOver(mHandOverMutex);
+    number = mLoadRequestNumber.load() + 1;
+    mLoadRequestNumber.store(number);
+  }
+
+  mLoadedSamplePath = path != nullptr ? path : "";
+  mSampleState.store(kSampleLoading);
+  {
+    std::lock_guard<std::mutex> lock(mStatusMutex);
+    mSampleStatusText = mokan::kLoadingText;
+    mShownSampleStatusText.clear(); // the next sample line is written even if it equals the last one shown
+  }
+  SetSampleNameText(mokan::kLoadingText);
+
+  if (!keepTrims)
+  {
+    for (const int paramIdx : {kParamTrimStart, kParamTrimEnd})
+    {
+      GetParam(paramIdx)->Set(0.0);
+      ShowParamValueInEditor(paramIdx, 0.0);
+    }
+  }
+
+  mokan::SampleLoadRequest request;
+  request.path = mLoadedSamplePath;
+  request.trimStartMs = GetParam(kParamTrimStart)->Value();
+  request.trimEndMs = GetParam(kParamTrimEnd)->Value();
+  request.hostRate = GetSampleRate();
+  request.number = number;
+  const bool started = mJobs.Start([this, request = std::move(request)](const mokan::JobToken& token) {
+    RunSampleLoadJob(request, token);
+  });
+  if (!started)
+    QueueSampleLoadError(mokan::kLoadNotStartedText, true);
+}
+
+bool MOKAN::IsNewestLoadRequest(int requestNumber, const mokan::JobToken& token) const
+{
+  return !token.IsCancelled() && requestNumber == mLoadRequestNumber.load();
+}
+
+void MOKAN::RunSampleLoadJob(const mokan::SampleLoadRequest& request, const mokan::JobToken& token)
+{
+  mokan::SampleLoadResult result = mokan::LoadSample(request.path);
+  if (!IsNewestLoadRequest(request.number, token))
+    return;
+
+  if (!result.success)
+  {
+    std::lock_guard<std::mutex> handOver(mHandOverMutex);
+    if (IsNewestLoadRequest(request.number, token))
+      QueueSampleLoadError(result.errorMessage.c_str(), true);
+    return;
+  }
+
+  // Everything that takes time happens before the publication, on copies no
+  // other thread can see yet.
+  auto source = std::make_shared<mokan::SampleData>(std::move(result.sample));
+  const mokan::ClampedTrims clamped = mokan::ClampTrimsToSample(*source, request.trimStartMs, request.trimEndMs);
+  std::shared_ptr<mokan::SampleData> playback = BuildPlaybackSampleFromSource(source, request.hostRate);
+  mokan::TrimRangeFrames playRange;
+  if (playback != nullptr)
+  {
+    playRange = mokan::ComputeTrimRangeFrames(mokan::SampleFrameCount(*playback), playback->sampleRate,
+                                              clamped.startMs, clamped.endMs, mokan::kMinTrimRegionMs);
+    if (mokan::IsValidSample(playback.get()))
+      mokan::applyRegionEdgeFadeStereo(playback->left, playback->right, playRange.startFrame, playRange.endFrame,
+                                       mokan::HitEdgeFadeFrames(playback->sampleRate));
+  }
+  const std::string sampleLine = mokan::FormatSampleLine(*source);
+  const bool trimsPulledBack = mokan::TrimNeedsPullBack(request.trimStartMs, clamped.startMs) ||
+                               mokan::TrimNeedsPullBack(request.trimEndMs, clamped.endMs);
+
+  // The publication: the engine has the sample and mLatestSampleVersion names
+  // its version before the pending hit appears, and the pending hit exists
+  // before the state says loaded.
+  std::lock_guard<std::mutex> handOver(mHandOverMutex);
+  if (!IsNewestLoadRequest(request.number, token))
+    return;
+  const int version = mProcessor.setSample(source, clamped.startMs, clamped.endMs);
+  mLatestSampleVersion.store(version);
+  mHandOverHostRate = request.hostRate;
+  {
+    std::lock_guard<std::mutex> lock(mSampleMutex);
+    mSourceSample = std::move(source);
+    mPendingPlaybackSample = std::move(playback);
+    mPendingTrimStartFrame = playRange.startFrame;
+    mPendingTrimEndFrame = playRange.endFrame;
+    mPendingSampleVersion = version;
+  }
+  mSampleState.store(kSampleLoaded);
+  {
+    std::lock_guard<std::mutex> lock(mStatusMutex);
+    mSampleStatusText = sampleLine;
+    if (trimsPulledBack)
+    {
+      mTrimParamsPending = true;
+      mPendingTrimStartMs = clamped.startMs;
+      mPendingTrimEndMs = clamped.endMs;
+    }
+  }
+}
+
+void MOKAN::QueueSampleLoadError(const char* message, bool clearSample)
+{
+  std::lock_guard<std::mutex> lock(mStatusMutex);
+  mSampleStatusText = mokan::kNoSampleLoadedText;
+  mPendingLoadError = message != nullptr ? message : mokan::kUnsupportedFormatText;
+  mClearSampleOnError = clearSample;
+}
