@@ -65,6 +65,34 @@ public:
   // and the command was dropped.
   bool PushPreviewCommand(const PreviewCommand& command) { return mPreviewCommands.Push(command); }
 
+  // ---- State chunk and export (state_chunk_apply.cpp, export_start.cpp) ----
+  // Appends the saved state: version 2, the sample's path, the transition
+  // flag and the 13 parameter values. Main thread.
+  bool SerializeState(iplug::IByteChunk& chunk) const override;
+  // Restores a state of version 1 or 2 that begins at startPos: parameters,
+  // release, and the sample reloaded from its path or marked missing.
+  // Returns the position after the state, or a negative value when the chunk
+  // is rejected, in which case nothing changes. Main thread.
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+
+  // Both a hit and a riser are in use, with frames and a rate. Main thread.
+  bool HasReadyPreviewExportData() const;
+  // The newest requested render has not finished, or a finished riser waits
+  // to be taken up by the audio thread.
+  bool HasPendingRender() const;
+  // The export status record's status and error, for any thread.
+  void QueueExportStatus(const char* text, int ticks);
+  void QueueExportError(const char* text);
+  // The export button: opens the save dialog unless there is no editor, an
+  // export runs or a render is pending. Main thread.
+  void StartExportFromUI();
+
+private:
+  friend struct MOKANExportTestAccess;
+  // The save dialog's answer (an empty file name when cancelled).
+  void CompleteExportDialog(const WDL_String& fileName, const WDL_String& folder);
+  // ---- end of state chunk and export ----
+
 private:
   friend struct MOKANTestAccess;
 

@@ -1,0 +1,117 @@
+// The export's main-thread steps: the export button, the save dialog's
+// answer, and the queries that tell whether an export can start. The file
+// itself is written by the jobs of export_job.h.
+#include "plugin/MOKAN.h"
+
+#include "engine/playback_copies.h"
+#include "framework/core/IPlugPaths.h"
+#include "plugin/export_job.h"
+#include "plugin/export_path.h"
+#include "plugin/export_texts.h"
+
+#include "framework/graphics/IGraphics.h"
+
+#include <cmath>
+
+namespace {
+
+bool HasAudio(const std::shared_ptr<mokan::SampleData>& sample)
+{
+  return sample && !sample->left.empty() && sample->sampleRate > 0.0;
+}
+
+bool HasAudio(const std::shared_ptr<mokan::RiserData>& riser)
+{
+  return riser && !riser->left.empty() && riser->sampleRate > 0.0;
+}
+
+// Decibels to a linear gain, worked in single precision.
+float DecibelsToGain(double decibels)
+{
+  return std::pow(10.0f, static_cast<float>(decibels) / 20.0f);
+}
+
+} // namespace
+
+bool MOKAN::HasReadyPreviewExportData() const
+{
+  return HasAudio(mPlaybackSample.load()) && HasAudio(mRiser.load());
+}
+
+bool MOKAN::HasPendingRender() const
+{
+  return mProcessor.hasPendingRender();
+}
+
+void MOKAN::QueueExportStatus(const char* text, int ticks)
+{
+  ::QueueExportStatus(mExportUiState, text, ticks);
+}
+
+void MOKAN::QueueExportError(const char* text)
+{
+  mokan::QueueExportError(mExportUiState, text);
+}
+
+void MOKAN::StartExportFromUI()
+{
+  iplug::igraphics::IGraphics* ui = GetUI();
+  if (ui == nullptr || !mExportUiState || mExportUiState->exporting.load() || HasPendingRender())
+    return;
+
+  WDL_String fileName(mokan::DefaultExportFileName(mLoadedSamplePath).c_str());
+  WDL_String home;
+  iplug::UserHomePath(home);
+  WDL_String folder(mokan::DefaultExportFolder(home.Get()).c_str());
+  ui->PromptForFile(fileName, folder, iplug::igraphics::EFileAction::Save, "wav",
+                    [this](const WDL_String& chosenName, const WDL_String& chosenFolder) {
+                      CompleteExportDialog(chosenName, chosenFolder);
+                    });
+}
+
+void MOKAN::CompleteExportDialog(const WDL_String& fileName, const WDL_String& folder)
+{
+  if (fileName.GetLength() == 0)
+    return; // cancelled
+  if (HasPendingRender())
+  {
+    QueueExportError(mokan::kExportRenderPendingError);
+    return;
+  }
+
+  const std::string chosenPath = mokan::JoinExportChoice(fileName.Get(), folder.Get());
+
+  // The hit and the range the player committed with that very hit.
+  const std::shared_ptr<mokan::SampleData> hit = mPlaybackSample.load();
+  const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
+  const mokan::TrimRangeFrames range = GetCommittedTrimRangeForSample(hit);
+  if (mSampleState.load() != kSampleLoaded || !HasAudio(hit) || range.endFrame <= range.startFrame ||
+      !HasAudio(riser))
+  {
+    QueueExportError(mokan::kExportNotReadyError);
+    return;
+  }
+
+  // "Master Volume" is a playback control; the export leaves it out.
+  mokan::ExportRenderConfig settings;
+  settings.fadeInFraction = static_cast<float>(GetParam(kParamFadeIn)->Value() / 100.0);
+  settings.riserGain = DecibelsToGain(GetParam(kParamRiserVolume)->Value());
+  settings.hitGain = DecibelsToGain(GetParam(kParamHitVolume)->Value());
+  settings.masterGain = 1.0f;
+
+  mokan::ExportWriteJob job;
+  job.uiState = mExportUiState;
+  job.operation = std::make_shared<mokan::ExportOperationState>();
+  job.outputPath = NormalizeExportFilePath(chosenPath);
+  job.riser = riser;
+  job.settings = settings;
+
+  mExportUiState->exporting.store(true);
+  QueueExportStatus("", 0);
+  // Without its progress job an export only misses "Exporting...".
+  mokan::StartExportProgressJob(mExportUiState, job.operation);
+
+  // The hit in use already has faded edges; the copy fades them once more.
+  job.hit = BuildTrimmedSampleCopy(hit, range);
+  mokan::StartExportWriteJob(std::move(job));
+}
