@@ -1,6 +1,8 @@
 #include "x_errors.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <mutex>
 
 namespace vst3host {
@@ -47,9 +49,23 @@ std::string Describe(const XErrorRecord& error)
 
 namespace vst3host {
 
+Display* HoldXConnection()
+{
+  static Display* display = [] {
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+      if (Display* opened = XOpenDisplay(nullptr))
+        return opened;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return static_cast<Display*>(nullptr);
+  }();
+  return display;
+}
+
 void InternWindowManagerAtoms()
 {
-  static Display* display = XOpenDisplay(nullptr);
+  Display* display = HoldXConnection();
   if (display == nullptr)
     return;
   const char* names[] = {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",

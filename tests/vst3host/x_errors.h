@@ -28,6 +28,12 @@ std::string Describe(const XErrorRecord& error);
 
 namespace vst3host {
 
+// A connection to the X display held until the process ends, so the server
+// does not reset itself (and refuse connections meanwhile) when the last
+// other client disconnects; the first call waits out a reset left by the
+// previous program. Null when no display can be opened.
+Display* HoldXConnection();
+
 // Makes the window-manager atoms that JUCE only looks up (and, when they are
 // missing, uses as None) exist on the X server. Without a window manager, as
 // under Xvfb, JUCE's own property calls would otherwise fail with BadAtom.

@@ -12,8 +12,10 @@
 // Xlib last: its macros (None, Bool) clash with the headers above.
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace vst3test {
 namespace {
@@ -48,13 +50,31 @@ TEST(Idle, RunsFromTheFactorysHostContextWhenTheInstanceGetsNone)
   factory->release();
 }
 
+// An X server resets itself when its last client disconnects and refuses
+// connections meanwhile: one connection held for the whole test program
+// keeps it up between tests, and the first one waits out a reset left by
+// the previous program.
+Display* OpenDisplay()
+{
+  static Display* held = [] {
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+      if (Display* display = XOpenDisplay(nullptr))
+        return display;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return static_cast<Display*>(nullptr);
+  }();
+  return held ? XOpenDisplay(nullptr) : nullptr;
+}
+
 // A host window on the X display.
 class HostWindow
 {
 public:
   HostWindow()
   {
-    mDisplay = XOpenDisplay(nullptr);
+    mDisplay = OpenDisplay();
     if (mDisplay)
     {
       mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1400, 900, 0, 0, 0);
