@@ -14,6 +14,8 @@ bash scripts/setup.sh
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 status=0
+stages_passed=0
+stages_failed=0
 
 configure_and_build() { # dir, cmake args...
   local dir=$1; shift
@@ -21,11 +23,17 @@ configure_and_build() { # dir, cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
+record() { # exit status of one stage
+  if [ "$1" -eq 0 ]; then stages_passed=$((stages_passed + 1)); else stages_failed=$((stages_failed + 1)); status=1; fi
+}
+
 run_ctest() { # dir, label
   echo "=== tests: $2"
   # Window tests need an X server: a private Xvfb with GLX (Mesa) for the whole run.
+  local rc=0
   xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || status=1
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || rc=1
+  record "$rc"
 }
 
 configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -54,12 +62,14 @@ for target in build/fuzz/fuzz/fuzz_*; do
   if "$target" "$corpus" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
       -print_final_stats=1 >"build/fuzz/$name.log" 2>&1; then
     tail -n 12 "build/fuzz/$name.log"
+    record 0
   else
     tail -n 60 "build/fuzz/$name.log"
     echo "FAILED: $name"
-    status=1
+    record 1
   fi
 done
 
-if [ "$status" -eq 0 ]; then echo "scripts/test.sh: all test stages passed"; else echo "scripts/test.sh: FAILURES above"; fi
+[ "$status" -eq 0 ] || echo "scripts/test.sh: FAILURES above"
+echo "stages: $stages_passed passed, $stages_failed failed"
 exit "$status"
