@@ -171,13 +171,8 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
     return;
 
   std::shared_ptr<RiserData> riser = MakeRiser(s, reversedL, reversedR, true);
-
   std::lock_guard<std::mutex> lock(mMutex);
-  if (generation != mGeneration.load())
-    return;
-  mLatestRiser.store(std::move(riser));
-  mRiserReady.store(true);
-  mCompletedGeneration.store(generation);
+  publishIfNewest(std::move(riser), generation);
 }
 
 void MokanProcessor::rebuildStretchSync()
@@ -206,8 +201,12 @@ void MokanProcessor::rebuildStretchSync()
   }
 
   std::shared_ptr<RiserData> riser = MakeRiser(s, s.cachedLeft, s.cachedRight, false);
-
   std::lock_guard<std::mutex> lock(mMutex);
+  publishIfNewest(std::move(riser), generation);
+}
+
+void MokanProcessor::publishIfNewest(std::shared_ptr<RiserData> riser, int generation)
+{
   if (generation != mGeneration.load())
     return;
   mLatestRiser.store(std::move(riser));

@@ -40,11 +40,9 @@ int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimSta
   mSource = std::move(sample);
   mTrimStartMs = trimStartMs;
   mTrimEndMs = trimEndMs;
-  const int version = ++mSampleVersion;
-  mCachedLeft.clear();
-  mCachedRight.clear();
-  rebuildAsync(kStageFull);
-  return version;
+  ++mSampleVersion;
+  clearCacheAndRebuild();
+  return mSampleVersion;
 }
 
 int MokanProcessor::setTrimMs(double trimStartMs, double trimEndMs)
@@ -54,11 +52,9 @@ int MokanProcessor::setTrimMs(double trimStartMs, double trimEndMs)
     return mSampleVersion;
   mTrimStartMs = trimStartMs;
   mTrimEndMs = trimEndMs;
-  const int version = ++mSampleVersion;
-  mCachedLeft.clear();
-  mCachedRight.clear();
-  rebuildAsync(kStageFull);
-  return version;
+  ++mSampleVersion;
+  clearCacheAndRebuild();
+  return mSampleVersion;
 }
 
 void MokanProcessor::setLush(float lush)
@@ -67,9 +63,7 @@ void MokanProcessor::setLush(float lush)
   if (std::fabs(lush - mLush) < kLushTolerance)
     return;
   mLush = lush;
-  mCachedLeft.clear();
-  mCachedRight.clear();
-  rebuildAsync(kStageFull);
+  clearCacheAndRebuild();
 }
 
 void MokanProcessor::setSampleRate(double rate)
@@ -78,74 +72,72 @@ void MokanProcessor::setSampleRate(double rate)
   if (Unchanged(rate, mSampleRate))
     return;
   mSampleRate = rate;
-  mCachedLeft.clear();
-  mCachedRight.clear();
-  rebuildAsync(kStageFull);
+  clearCacheAndRebuild();
 }
 
 void MokanProcessor::setBPM(double bpm, bool synchronous)
 {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
+  restretchIfChanged(synchronous, [&] {
     if (Unchanged(bpm, mBpm))
-      return;
+      return false;
     mBpm = bpm;
-    if (!synchronous)
-    {
-      rebuildAsync(kStageStretchOnly);
-      return;
-    }
-  }
-  rebuildStretchSync();
+    return true;
+  });
 }
 
 void MokanProcessor::setRiserLength(double beats, bool synchronous)
 {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
+  restretchIfChanged(synchronous, [&] {
     if (Unchanged(beats, mRiserLengthBeats))
-      return;
+      return false;
     mRiserLengthBeats = beats;
-    if (!synchronous)
-    {
-      rebuildAsync(kStageStretchOnly);
-      return;
-    }
-  }
-  rebuildStretchSync();
+    return true;
+  });
 }
 
 void MokanProcessor::setStretchQuality(EStretchQuality quality, bool synchronous)
 {
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
+  restretchIfChanged(synchronous, [&] {
     if (quality == mStretchQuality)
-      return;
+      return false;
     mStretchQuality = quality;
-    if (!synchronous)
-    {
-      rebuildAsync(kStageStretchOnly);
-      return;
-    }
-  }
-  rebuildStretchSync();
+    return true;
+  });
 }
 
 void MokanProcessor::setRiserRelease(double releaseMs, ETransitionMode mode, bool synchronous)
 {
   const double clamped = ClampReleaseMs(releaseMs);
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
+  restretchIfChanged(synchronous, [&] {
     if (Unchanged(clamped, mReleaseMs) && mode == mTransitionMode)
-      return;
+      return false;
     mReleaseMs = clamped;
     mTransitionMode = mode;
+    return true;
+  });
+}
+
+void MokanProcessor::clearCacheAndRebuild()
+{
+  mCachedLeft.clear();
+  mCachedRight.clear();
+  rebuildAsync(kStageFull);
+}
+
+template <typename CompareAndStore>
+void MokanProcessor::restretchIfChanged(bool synchronous, CompareAndStore&& compareAndStore)
+{
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!compareAndStore())
+      return;
     if (!synchronous)
     {
       rebuildAsync(kStageStretchOnly);
       return;
     }
   }
+  // Re-stretched on the calling thread, so the riser exists before it returns.
   rebuildStretchSync();
 }
 

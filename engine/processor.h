@@ -54,7 +54,15 @@ public:
   int activeWorkerCount() const;
 
 private:
+  // With mMutex held: empties the cache and starts a full rebuild.
+  void clearCacheAndRebuild();
+  // Runs compareAndStore under mMutex; when it stored a change, re-stretches
+  // on a worker, or on the calling thread when synchronous.
+  template <typename CompareAndStore>
+  void restretchIfChanged(bool synchronous, CompareAndStore&& compareAndStore);
   void rebuildAsync(EPipelineStage stage); // called with mMutex held
+  // With mMutex held: publishes riser when generation is still the newest.
+  void publishIfNewest(std::shared_ptr<RiserData> riser, int generation);
   void runPipeline(EPipelineStage stage, int generation);
   void rebuildStretchSync();
 
