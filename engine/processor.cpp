@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <exception>
-#include <thread>
 
 namespace mokan {
 
@@ -25,13 +24,12 @@ bool Unchanged(double a, double b)
 MokanProcessor::~MokanProcessor()
 {
   // A new generation makes every running worker stop at its next comparison;
-  // then wait until all of them have returned before any member goes away.
+  // then wait until all of them have exited before any member goes away.
   {
     std::lock_guard<std::mutex> lock(mMutex);
     ++mGeneration;
   }
-  std::unique_lock<std::mutex> lock(mWorkersMutex);
-  mWorkersDone.wait(lock, [this] { return mActiveWorkers == 0; });
+  mWorkers.JoinAll();
 }
 
 int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs)
@@ -149,48 +147,30 @@ std::shared_ptr<RiserData> MokanProcessor::consumeRiser()
 
 int MokanProcessor::activeWorkerCount() const
 {
-  std::lock_guard<std::mutex> lock(mWorkersMutex);
-  return mActiveWorkers;
+  return mWorkers.ActiveCount();
 }
 
 void MokanProcessor::rebuildAsync(EPipelineStage stage)
 {
   const int generation = ++mGeneration;
-  {
-    std::lock_guard<std::mutex> lock(mWorkersMutex);
-    ++mActiveWorkers;
-  }
-  auto finishWorker = [this] {
-    std::lock_guard<std::mutex> lock(mWorkersMutex);
-    --mActiveWorkers;
-    mWorkersDone.notify_all();
-  };
-  try
-  {
-    std::thread([this, stage, generation, finishWorker] {
-      try
-      {
-        runPipeline(stage, generation);
-      }
-      catch (const std::exception&)
-      {
-        // Out of memory inside a render: nothing is published. The request still
-        // counts as finished so that the pending state does not stay on forever.
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (generation == mGeneration.load())
-          mCompletedGeneration.store(generation);
-      }
-      finishWorker();
-    }).detach();
-  }
-  catch (const std::exception&)
-  {
-    // The thread could not start (mMutex is held by our caller): this request
-    // ends here without a riser, and it no longer counts as pending.
-    finishWorker();
-    if (generation == mGeneration.load())
-      mCompletedGeneration.store(generation);
-  }
+  const bool started = mWorkers.Start([this, stage, generation] {
+    try
+    {
+      runPipeline(stage, generation);
+    }
+    catch (const std::exception&)
+    {
+      // Out of memory inside a render: nothing is published. The request still
+      // counts as finished so that the pending state does not stay on forever.
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (generation == mGeneration.load())
+        mCompletedGeneration.store(generation);
+    }
+  });
+  // A thread that could not start (mMutex is held by our caller) ends this
+  // request without a riser; it no longer counts as pending.
+  if (!started && generation == mGeneration.load())
+    mCompletedGeneration.store(generation);
 }
 
 } // namespace mokan

@@ -7,9 +7,9 @@
 
 #include "engine/atomic_shared_ptr.h"
 #include "engine/types.h"
+#include "engine/worker_threads.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,7 +50,7 @@ public:
     return mCompletedGeneration.load() < mGeneration.load() || mRiserReady.load();
   }
 
-  // Number of worker threads currently running (for tests and diagnostics).
+  // Number of worker threads that have not exited yet (for tests and diagnostics).
   int activeWorkerCount() const;
 
 private:
@@ -87,10 +87,9 @@ public:
   std::atomic<int> mCompletedGeneration{0};
 
 private:
-  // Worker bookkeeping: the destructor waits until every worker has returned.
-  mutable std::mutex mWorkersMutex;
-  std::condition_variable mWorkersDone;
-  int mActiveWorkers = 0;
+  // The render workers; the destructor joins them. Declared last, so it is
+  // destroyed first and no worker outlives any other member.
+  WorkerThreads mWorkers;
 };
 
 } // namespace mokan

@@ -1,12 +1,13 @@
 // Background jobs that use their owner: each runs on a thread of its own,
-// and the owner's destruction cancels them and waits until every one has
-// returned, so no job touches a destroyed owner.
+// and the owner's destruction cancels them and waits until every thread has
+// exited, so no job touches a destroyed owner or runs code of an unloaded
+// plug-in module.
 #pragma once
 
+#include "engine/worker_threads.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 namespace mokan {
@@ -44,16 +45,9 @@ public:
   int ActiveCount() const;
 
 private:
-  // Shared with the job threads, so the tail of a thread (after it reported
-  // itself done) never touches a destroyed tracker.
-  struct State
-  {
-    std::mutex mutex;
-    std::condition_variable allDone;
-    int active = 0;
-    std::atomic<bool> cancelled{false};
-  };
-  std::shared_ptr<State> mState;
+  std::mutex mMutex; // makes a start and a cancellation one step each
+  std::atomic<bool> mCancelled{false};
+  WorkerThreads mThreads;
 };
 
 } // namespace mokan
