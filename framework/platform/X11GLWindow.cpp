@@ -296,7 +296,9 @@ void X11GLWindow::Resize(int width, int height)
   if (mDestroyed)
     return;
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFlush(mDisplay);
+  // Wait until the server has applied it: a host asking for the size over its
+  // own connection right after this call sees the new one.
+  XSync(mDisplay, False);
 }
 
 bool X11GLWindow::MakeCurrent()
