@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -218,6 +219,35 @@ private:
   std::atomic<bool> mTrimChangeDeferred{false}; // a trim change arrived on the audio thread
   const std::thread::id mMainThreadId = std::this_thread::get_id();
   // ---- end of sample loading, trims and release ----
+
+  // ---- Idle handler (idle_handler.cpp, idle_editor_updates.cpp) ----
+public:
+  // Main thread, every 20 ms, with or without an editor: the deferred
+  // hand-overs, the render watch, the parameter values the audio thread and
+  // the load job left; with an editor also its texts, MIDI light, error
+  // boxes and buttons.
+  void OnIdle() override;
+
+private:
+  friend struct IdleHandlerTestAccess;
+
+  // Puts up "Rendering..." once a pending render has lasted; returns whether
+  // one is pending.
+  bool WatchPendingRender();
+  void EchoParamChangesToEditor();
+  void TakeTrimsFromLoadJob();
+  void UpdateTempoText(iplug::igraphics::IGraphics& ui);
+  void UpdateMasterVolumeText(iplug::igraphics::IGraphics& ui);
+  void UpdateMidiLight(iplug::igraphics::IGraphics& ui);
+  void UpdateSampleLineAndLoadError(iplug::igraphics::IGraphics& ui);
+  void UpdateExportStatusAndError(iplug::igraphics::IGraphics& ui);
+  void UpdateButtons(iplug::igraphics::IGraphics& ui, bool renderBusy);
+  // The waveform, the hit preview and the release knob.
+  void UpdateDisplays(iplug::igraphics::IGraphics& ui);
+
+  // The render watch's steady clock; tests step it by hand.
+  std::function<std::chrono::steady_clock::time_point()> mIdleClock = [] { return std::chrono::steady_clock::now(); };
+  // ---- end of idle handler ----
 
   // The sample-load and trim jobs this object starts; cancelled and waited
   // for before any member above is released.

@@ -35,6 +35,14 @@ void MOKAN::ClearLoadedSampleState()
   mProcessor.consumeRiser();
   mHandOverHostRate = 0.0;
   mSampleState.store(kSampleNone);
+  {
+    // A clear request or pulled-back trims an earlier load left for the idle
+    // handler are superseded: the idle handler must not clear again what is
+    // loaded or restored after this, nor overwrite restored trims.
+    std::lock_guard<std::mutex> lock(mStatusMutex);
+    mClearSampleOnError = false;
+    mTrimParamsPending = false;
+  }
 
   // Both voices stop at once, without a fade.
   mRiserPos.store(-1);

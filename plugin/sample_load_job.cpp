@@ -42,6 +42,11 @@ void MOKAN::LoadSampleFromFile(const char* path, bool keepTrims)
     std::lock_guard<std::mutex> lock(mStatusMutex);
     mSampleStatusText = mokan::kLoadingText;
     mShownSampleStatusText.clear(); // the next sample line is written even if it equals the last one shown
+    // What an earlier request left for the idle handler belongs to the
+    // sample this request replaces: the clear after a failed load must not
+    // clear this one, nor pulled-back trims overwrite this one's.
+    mClearSampleOnError = false;
+    mTrimParamsPending = false;
   }
   SetSampleNameText(mokan::kLoadingText);
 
