@@ -66,6 +66,12 @@ int MOKAN::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
     WDL_String line;
     line.SetFormatted(256, "Missing: %s", mokan::ExtractFileName(state.samplePath).c_str());
     SetSampleNameText(line.Get());
+    {
+      // The idle handler's record of the line, so that no older line (of a
+      // load that failed while no editor was open) replaces it later.
+      std::lock_guard<std::mutex> lock(mStatusMutex);
+      mSampleStatusText = line.Get();
+    }
   }
   return endPos;
 }

@@ -480,6 +480,10 @@ TEST_F(IdleTest, ANewerLoadOrRestoreIsNotClearedForAnOlderFailedLoad)
       EXPECT_EQ(SourceFileName(), "good.wav");
       EXPECT_EQ(Text(kCtrlTagSampleName), "good.wav (48000 Hz, mono, 0.1s)");
     }
+    else
+    {
+      EXPECT_EQ(Text(kCtrlTagSampleName), "Missing: gone.wav") << "the older load's line must not replace it";
+    }
     EXPECT_EQ(plug.GetUI()->NMessageBoxes(), 1) << "the older error is still reported";
   }
 }
