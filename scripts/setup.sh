@@ -18,7 +18,7 @@ packages=(
   # standalone application
   librtaudio-dev librtmidi-dev libinih-dev zenity xdg-utils
   # headless window tests (libxfixes-dev: the pointer image, read back by the cursor test)
-  xvfb xauth libxfixes-dev
+  xvfb xauth libxfixes-dev xfonts-base x11-xkb-utils xkb-data
 )
 
 missing=()
@@ -34,5 +34,5 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y -qq "${missing[@]}"
 echo "setup: installed ${missing[*]}"
