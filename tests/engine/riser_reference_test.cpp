@@ -125,7 +125,7 @@ void ExpectSameChannels(const std::vector<float>& left, const std::vector<float>
 // Waits (with a generous deadline against hangs) until every request has finished.
 void WaitIdle(MokanProcessor& engine)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (std::chrono::steady_clock::now() < deadline)
   {
     if (engine.mCompletedGeneration.load() == engine.mGeneration.load() && engine.activeWorkerCount() == 0)
@@ -138,7 +138,7 @@ void WaitIdle(MokanProcessor& engine)
 // Waits until cond holds, with a generous deadline against hangs.
 bool WaitFor(const std::function<bool()>& cond)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (!cond())
   {
     if (std::chrono::steady_clock::now() > deadline)
