@@ -1,36 +1,15 @@
 // Whole-riser renders through the engine: a 1-second 48 kHz stereo hit at
 // Lush 0.4, 4 beats at 120 BPM, with each stretch quality.
+#include "bench/bench_signals.h"
 #include "engine/processor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <thread>
 
 namespace {
-
-std::shared_ptr<mokan::SampleData> MakeOneSecondHit(double rate)
-{
-  auto s = std::make_shared<mokan::SampleData>();
-  const int frames = static_cast<int>(rate);
-  s->left.resize(frames);
-  s->right.resize(frames);
-  uint32_t noise = 1;
-  for (int i = 0; i < frames; ++i)
-  {
-    noise = noise * 1664525u + 1013904223u;
-    const float env = std::exp(-6.0f * i / frames);
-    const float tone = std::sin(2.0f * 3.14159265f * 110.0f * i / static_cast<float>(rate));
-    const float hiss = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-    s->left[i] = env * (0.6f * tone + 0.3f * hiss);
-    s->right[i] = env * (0.6f * tone - 0.3f * hiss);
-  }
-  s->sampleRate = rate;
-  s->numChannels = 2;
-  return s;
-}
 
 void WaitIdle(mokan::MokanProcessor& engine)
 {
@@ -54,7 +33,7 @@ void BM_FullRender(benchmark::State& state)
   const auto quality = static_cast<mokan::EStretchQuality>(state.range(0));
   mokan::MokanProcessor engine;
   ConfigureEngine(engine, quality);
-  const auto hit = MakeOneSecondHit(48000.0);
+  const auto hit = mokan::bench::MakeHit(48000.0, 1.0, true);
   for (auto _ : state)
   {
     engine.setSample(hit, 0.0, 0.0);
@@ -72,7 +51,7 @@ void BM_RestretchOnly(benchmark::State& state)
   const auto quality = static_cast<mokan::EStretchQuality>(state.range(0));
   mokan::MokanProcessor engine;
   ConfigureEngine(engine, quality);
-  engine.setSample(MakeOneSecondHit(48000.0), 0.0, 0.0);
+  engine.setSample(mokan::bench::MakeHit(48000.0, 1.0, true), 0.0, 0.0);
   WaitIdle(engine);
   bool toggle = false;
   for (auto _ : state)
