@@ -1,6 +1,9 @@
 // Cost of loading the longest accepted sample, 30 seconds of 24-bit stereo at
 // 48 kHz: through mokan::LoadSample, and as the floor to compare it with, a
 // plain sf_readf_float of the whole file into one interleaved buffer.
+// page_faults counts the process's minor page faults per load: the first
+// touches of fresh buffers, which can cost more than the reading itself.
+#include "bench/page_faults.h"
 #include "engine/sample_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_audio_files.h"
@@ -64,6 +67,7 @@ BENCHMARK_F(LoadSampleFixture, ThirtySeconds24BitStereo48k)(benchmark::State& st
     state.SkipWithError("could not write the test file");
     return;
   }
+  const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
   for (auto _ : state)
   {
     mokan::SampleLoadResult result = mokan::LoadSample(mFile->path());
@@ -76,6 +80,8 @@ BENCHMARK_F(LoadSampleFixture, ThirtySeconds24BitStereo48k)(benchmark::State& st
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.SetBytesProcessed(state.iterations() * kFrames * 2 * 3);
+  state.counters["page_faults"] = benchmark::Counter(
+    static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_F(LoadSampleFixture, PlainSfReadfFloatSameFile)(benchmark::State& state)
@@ -85,6 +91,7 @@ BENCHMARK_F(LoadSampleFixture, PlainSfReadfFloatSameFile)(benchmark::State& stat
     state.SkipWithError("could not write the test file");
     return;
   }
+  const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
   for (auto _ : state)
   {
     SF_INFO info{};
@@ -106,6 +113,8 @@ BENCHMARK_F(LoadSampleFixture, PlainSfReadfFloatSameFile)(benchmark::State& stat
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.SetBytesProcessed(state.iterations() * kFrames * 2 * 3);
+  state.counters["page_faults"] = benchmark::Counter(
+    static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

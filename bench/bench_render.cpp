@@ -1,6 +1,8 @@
 // Whole-riser renders through the engine: a 1-second 48 kHz stereo hit at
-// Lush 0.4, 4 beats at 120 BPM, with each stretch quality.
+// Lush 0.4, 4 beats at 120 BPM, with each stretch quality. page_faults counts
+// the process's minor page faults per render (fresh buffers touched).
 #include "bench/bench_signals.h"
+#include "bench/page_faults.h"
 #include "engine/processor.h"
 
 #include <benchmark/benchmark.h>
@@ -34,12 +36,15 @@ void BM_FullRender(benchmark::State& state)
   mokan::MokanProcessor engine;
   ConfigureEngine(engine, quality);
   const auto hit = mokan::bench::MakeHit(48000.0, 1.0, true);
+  const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
   for (auto _ : state)
   {
     engine.setSample(hit, 0.0, 0.0);
     WaitIdle(engine);
     benchmark::DoNotOptimize(engine.consumeRiser());
   }
+  state.counters["page_faults"] = benchmark::Counter(
+    static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
   state.SetLabel(quality == mokan::kStretchQualityHigh ? "High" : "Low");
 }
 BENCHMARK(BM_FullRender)->Arg(mokan::kStretchQualityHigh)->Arg(mokan::kStretchQualityLow)
