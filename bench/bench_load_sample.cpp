@@ -3,7 +3,7 @@
 // plain sf_readf_float of the whole file into one interleaved buffer.
 // page_faults counts the process's minor page faults per load: the first
 // touches of fresh buffers, which can cost more than the reading itself.
-#include "bench/page_faults.h"
+#include "bench/bench_support.h"
 #include "engine/sample_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_audio_files.h"

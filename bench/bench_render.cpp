@@ -1,23 +1,14 @@
 // Whole-riser renders through the engine: a 1-second 48 kHz stereo hit at
 // Lush 0.4, 4 beats at 120 BPM, with each stretch quality. page_faults counts
 // the process's minor page faults per render (fresh buffers touched).
-#include "bench/bench_signals.h"
-#include "bench/page_faults.h"
+#include "bench/bench_support.h"
 #include "engine/processor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
-
-void WaitIdle(mokan::MokanProcessor& engine)
-{
-  while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
 
 void ConfigureEngine(mokan::MokanProcessor& engine, mokan::EStretchQuality quality)
 {
@@ -26,7 +17,7 @@ void ConfigureEngine(mokan::MokanProcessor& engine, mokan::EStretchQuality quali
   engine.setRiserLength(4.0, false);
   engine.setLush(0.4f);
   engine.setStretchQuality(quality, false);
-  WaitIdle(engine);
+  mokan::bench::WaitUntilIdle(engine);
 }
 
 // Full rebuild: region, reverb with five seconds of tail, silence trim, reverse, stretch, fades.
@@ -40,7 +31,7 @@ void BM_FullRender(benchmark::State& state)
   for (auto _ : state)
   {
     engine.setSample(hit, 0.0, 0.0);
-    WaitIdle(engine);
+    mokan::bench::WaitUntilIdle(engine);
     benchmark::DoNotOptimize(engine.consumeRiser());
   }
   state.counters["page_faults"] = benchmark::Counter(
@@ -57,7 +48,7 @@ void BM_RestretchOnly(benchmark::State& state)
   mokan::MokanProcessor engine;
   ConfigureEngine(engine, quality);
   engine.setSample(mokan::bench::MakeHit(48000.0, 1.0, true), 0.0, 0.0);
-  WaitIdle(engine);
+  mokan::bench::WaitUntilIdle(engine);
   bool toggle = false;
   for (auto _ : state)
   {

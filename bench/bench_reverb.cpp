@@ -1,7 +1,7 @@
 // The matrix reverb alone at Lush 0.4 and 48 kHz: one second of stereo audio,
 // and the reverb stage of a full render of the 1 s benchmark hit (the hit and
 // five seconds of room for its tail).
-#include "bench/bench_signals.h"
+#include "bench/bench_support.h"
 #include "engine/reverb.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 // The riser is 8 beats long: at 4 beats the stretch of the 35 s cache would
 // squeeze by 10x to 15x, where the High quality stretch currently runs away
 // to NaN (see the stretch squeeze test).
-#include "bench/bench_signals.h"
+#include "bench/bench_support.h"
 #include "engine/processor.h"
 #include "framework/base/HeadlessHost.h"
 #include "plugin/MOKAN.h"
@@ -44,12 +44,6 @@ const std::shared_ptr<mokan::SampleData>& ThirtySecondSample()
 {
   static const auto sample = mokan::bench::MakeHit(kRate, 30.0, false);
   return sample;
-}
-
-void WaitIdle(mokan::MokanProcessor& engine)
-{
-  while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // Tempo of block b of a ramp from 100 to 140 BPM: a change well beyond every tolerance.
@@ -104,7 +98,7 @@ void BM_SetBpmDuringTempoRamp(benchmark::State& state)
   engine.setSampleRate(kRate);
   engine.setRiserLength(kRiserBeats, false);
   engine.setSample(ThirtySecondSample(), 0.0, 0.0);
-  WaitIdle(engine);
+  mokan::bench::WaitUntilIdle(engine);
   state.counters["cache_frames"] = static_cast<double>(engine.mCachedLeft.size());
 
   CallTimes times;
@@ -121,7 +115,7 @@ void BM_SetBpmDuringTempoRamp(benchmark::State& state)
       std::this_thread::sleep_until(blockStart);
     }
     state.SetIterationTime(times.sumSince(first));
-    WaitIdle(engine);
+    mokan::bench::WaitUntilIdle(engine);
   }
   times.report(state, state.iterations());
 }
@@ -144,7 +138,7 @@ void BM_ProcessBlockDuringTempoRamp(benchmark::State& state)
     return;
   }
   engine.setSample(ThirtySecondSample(), 0.0, 0.0);
-  WaitIdle(engine);
+  mokan::bench::WaitUntilIdle(engine);
 
   // Tones as riser and hit, long enough to play through every ramp.
   constexpr int kVoiceFrames = (kRamps + 1) * kRampBlocks * kBlock;
@@ -183,7 +177,7 @@ void BM_ProcessBlockDuringTempoRamp(benchmark::State& state)
       std::this_thread::sleep_until(blockStart);
     }
     state.SetIterationTime(times.sumSince(first));
-    WaitIdle(engine);
+    mokan::bench::WaitUntilIdle(engine);
   }
   if (MOKANTestAccess::RiserPos(plug) < 0 && MOKANTestAccess::HitPos(plug) < 0)
     state.SkipWithError("the voices stopped during the run");

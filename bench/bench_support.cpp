@@ -1,7 +1,10 @@
-#include "bench/bench_signals.h"
+#include "bench/bench_support.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cmath>
-#include <cstdint>
+#include <thread>
 
 namespace mokan::bench {
 
@@ -24,6 +27,19 @@ std::shared_ptr<SampleData> MakeHit(double rate, double seconds, bool decaying)
   s->sampleRate = rate;
   s->numChannels = 2;
   return s;
+}
+
+void WaitUntilIdle(MokanProcessor& engine)
+{
+  while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+int64_t ProcessMinorPageFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 } // namespace mokan::bench
