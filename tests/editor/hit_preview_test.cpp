@@ -231,6 +231,19 @@ TEST_F(HitPreviewTest, ASampleNoLongerThanTheMinimumRegionIsAllBlueAndCannotBeTr
   EXPECT_TRUE(commits.empty());
 }
 
+TEST_F(HitPreviewTest, ATwoFrameSampleTrimsDownToItsOneFrameMinimum)
+{
+  // At 100 Hz the minimum region is one frame: a two-frame sample (20 ms)
+  // can lose one frame, no more.
+  Load(2, 100, 0, 0);
+  ASSERT_TRUE(view->mEnabled);
+  Drag(kL, kMidY, {kR + 50});
+  EXPECT_EQ(commits, (Commits{{10, 0}}));
+  EXPECT_FLOAT_EQ(view->StartHandleX(), kL + 200);
+  EXPECT_FLOAT_EQ(view->EndHandleX(), kR);
+  EXPECT_EQ(LinesOfColor(DrawFrame(), kColorBlue).size(), 200u) << "the kept frame";
+}
+
 TEST_F(HitPreviewTest, TheDisplayKeepsTheMinimumRegionByTheFrameRule)
 {
   // Trims from the host that leave less than 10 ms: the start cut gives way.
