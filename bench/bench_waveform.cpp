@@ -17,6 +17,7 @@
 #include "framework/platform/X11GLWindow.h"
 #include "framework/platform/X11PlatformWindow.h"
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,10 @@ void BM_WaveformFrame(benchmark::State& state)
       state.SkipWithError("no X display: run under xvfb-run");
       return;
     }
+    // One connection held for the whole run: Xvfb resets (and refuses
+    // connections for a moment) whenever its last client leaves.
+    static Display* const keepServer = XOpenDisplay(nullptr);
+    (void)keepServer;
     InstallPlatformServices();
     if (editor.OpenWindow(nullptr) != nullptr)
       g = editor.GetUI();
