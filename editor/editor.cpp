@@ -1,8 +1,8 @@
 #include "editor/editor.h"
 
 #include "editor/layout.h"
-#include "framework/graphics/IGEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
+#include "plugin/MOKAN.h"
 #include "plugin/config.h"
 
 namespace mokan {
@@ -12,12 +12,12 @@ iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::igraphics::IGEditorDelega
   return iplug::igraphics::MakeGraphics(delegate, kEditorWidth, kEditorHeight, kEditorFps, 1.f);
 }
 
-void InstallEditor(iplug::igraphics::IGEditorDelegate& delegate)
+void InstallEditor(MOKAN& plug)
 {
-  delegate.mMakeGraphicsFunc = [&delegate] { return MakeEditorGraphics(delegate); };
-  delegate.mLayoutFunc = [](iplug::igraphics::IGraphics* graphics) {
+  plug.mMakeGraphicsFunc = [&plug] { return MakeEditorGraphics(plug); };
+  plug.mLayoutFunc = [&plug](iplug::igraphics::IGraphics* graphics) {
     if (graphics)
-      LayoutEditor(*graphics);
+      LayoutEditor(*graphics, plug);
   };
 }
 

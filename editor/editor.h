@@ -1,6 +1,8 @@
-// The editor's entry point: what a plug-in installs on its editor delegate so
-// that the framework can open the editor window.
+// The editor's entry point: what the plug-in installs on its editor delegate
+// so that the framework can open the editor window.
 #pragma once
+
+class MOKAN;
 
 namespace iplug::igraphics {
 class IGEditorDelegate;
@@ -13,8 +15,9 @@ namespace mokan {
 // per second and scale 1, for the delegate. Other sizes come from resizing.
 iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::igraphics::IGEditorDelegate& delegate);
 
-// Installs the graphics factory and the layout function on the delegate. The
-// framework calls the factory each time the editor opens, then the layout.
-void InstallEditor(iplug::igraphics::IGEditorDelegate& delegate);
+// Installs the graphics factory and the layout function on the plug-in. The
+// framework calls the factory each time the editor opens, then the layout,
+// and the layout again after every resize.
+void InstallEditor(MOKAN& plug);
 
 } // namespace mokan

@@ -2,16 +2,21 @@
 // again after every resize.
 #pragma once
 
+class MOKAN;
+
 namespace iplug::igraphics {
 class IGraphics;
 }
 
 namespace mokan {
 
-// First call on a context (no controls yet): turns on layout on resize,
-// attaches the corner resizer, registers the fonts and lays the window
-// background. Later calls, after a resize, stretch the background over the
-// new size (the corner resizer follows the window by itself).
-void LayoutEditor(iplug::igraphics::IGraphics& graphics);
+// On a context without controls (the editor just opened): turns on layout on
+// resize and tooltips, attaches the corner resizer, registers the fonts,
+// makes the plug-in forget what the last editor showed, lays the window
+// background and creates the 36 tagged controls in drawing order, then
+// shows the sample line of the plug-in's load state.
+// On a context with controls (after a resize): moves every control to the
+// rectangle a fresh editor of the new size would give it, and nothing else.
+void LayoutEditor(iplug::igraphics::IGraphics& graphics, MOKAN& plug);
 
 } // namespace mokan

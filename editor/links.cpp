@@ -6,10 +6,14 @@
 #ifndef MOKAN_WEBSITE_TOOLTIP
 #error "MOKAN_WEBSITE_TOOLTIP must be defined by the build"
 #endif
+#ifndef MOKAN_SUPPORT_URL
+#error "MOKAN_SUPPORT_URL must be defined by the build"
+#endif
 
 namespace mokan {
 
 const char* HomepageUrl() { return MOKAN_WEBSITE_URL; }
 const char* HomepageTooltip() { return MOKAN_WEBSITE_TOOLTIP; }
+const char* SupportPageUrl() { return MOKAN_SUPPORT_URL; }
 
 } // namespace mokan

@@ -8,5 +8,7 @@ namespace mokan {
 const char* HomepageUrl();
 // The logo's tooltip, naming the site.
 const char* HomepageTooltip();
+// The maker's support page, opened by the "DONATE" button.
+const char* SupportPageUrl();
 
 } // namespace mokan

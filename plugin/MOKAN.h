@@ -25,6 +25,11 @@
 #include <thread>
 #include <vector>
 
+namespace mokan {
+class HitPreviewControl;
+class WaveformControl;
+} // namespace mokan
+
 // Load state of the sample.
 enum ESampleState : int
 {
@@ -225,8 +230,16 @@ public:
   // Main thread, every 20 ms, with or without an editor: the deferred
   // hand-overs, the render watch, the parameter values the audio thread and
   // the load job left; with an editor also its texts, MIDI light, error
-  // boxes and buttons.
+  // boxes, buttons, waveform, hit preview and release limit.
   void OnIdle() override;
+
+  // For the editor's layout when it creates the controls (main thread).
+  // Forgets the waveform, hit preview and tempo last shown, so the next tick
+  // shows them in the new controls.
+  void ForgetShownDisplays();
+  // The sample line a new editor starts with: "Loading...", "Missing: name"
+  // or the hit in use described; empty when it keeps "No sample loaded".
+  std::string SampleLineForNewEditor() const;
 
 private:
   friend struct IdleHandlerTestAccess;
@@ -242,8 +255,16 @@ private:
   void UpdateSampleLineAndLoadError(iplug::igraphics::IGraphics& ui);
   void UpdateExportStatusAndError(iplug::igraphics::IGraphics& ui);
   void UpdateButtons(iplug::igraphics::IGraphics& ui, bool renderBusy);
-  // The waveform, the hit preview and the release knob.
+  // The waveform, the hit preview and the release knob (idle_displays.cpp).
   void UpdateDisplays(iplug::igraphics::IGraphics& ui);
+  void UpdateRiserPeaks(mokan::WaveformControl& waveform, const std::shared_ptr<mokan::RiserData>& riser);
+  void UpdateHitPeaks(mokan::WaveformControl& waveform, const std::shared_ptr<mokan::SampleData>& hit,
+                      const mokan::TrimRangeFrames& region);
+  void UpdateHitPreview(mokan::HitPreviewControl& preview, const std::shared_ptr<mokan::SampleData>& source);
+  void UpdateWaveformGains(mokan::WaveformControl& waveform);
+  // The mono mix of frames [start, end) into mMonoScratch.
+  const float* MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,
+                         int end);
 
   // The render watch's steady clock; tests step it by hand.
   std::function<std::chrono::steady_clock::time_point()> mIdleClock = [] { return std::chrono::steady_clock::now(); };

@@ -7,6 +7,7 @@
 #include "framework/core/IPlugPaths.h"
 #include "plugin/export_job.h"
 #include "plugin/export_path.h"
+#include "plugin/decibels.h"
 #include "plugin/export_texts.h"
 
 #include "framework/graphics/IGraphics.h"
@@ -23,12 +24,6 @@ bool HasAudio(const std::shared_ptr<mokan::SampleData>& sample)
 bool HasAudio(const std::shared_ptr<mokan::RiserData>& riser)
 {
   return riser && !riser->left.empty() && riser->sampleRate > 0.0;
-}
-
-// Decibels to a linear gain, worked in single precision.
-float DecibelsToGain(double decibels)
-{
-  return std::pow(10.0f, static_cast<float>(decibels) / 20.0f);
 }
 
 } // namespace
@@ -95,8 +90,8 @@ void MOKAN::CompleteExportDialog(const WDL_String& fileName, const WDL_String& f
   // "Master Volume" is a playback control; the export leaves it out.
   mokan::ExportRenderConfig settings;
   settings.fadeInFraction = static_cast<float>(GetParam(kParamFadeIn)->Value() / 100.0);
-  settings.riserGain = DecibelsToGain(GetParam(kParamRiserVolume)->Value());
-  settings.hitGain = DecibelsToGain(GetParam(kParamHitVolume)->Value());
+  settings.riserGain = mokan::DecibelsToGain(GetParam(kParamRiserVolume)->Value());
+  settings.hitGain = mokan::DecibelsToGain(GetParam(kParamHitVolume)->Value());
   settings.masterGain = 1.0f;
 
   mokan::ExportWriteJob job;

@@ -2,7 +2,8 @@
 // or without an editor. Without an editor it only hands work over: deferred
 // hand-overs to the engine, the render watch, the controller values the
 // audio thread queued and the trims the load job pulled back. With an editor
-// it then brings the editor's displays up to date (idle_editor_updates.cpp).
+// it then brings the editor's texts, lights and buttons (idle_editor_updates.cpp)
+// and its waveform, hit preview and release knob (idle_displays.cpp) up to date.
 #include "plugin/MOKAN.h"
 
 #include "framework/graphics/IGraphics.h"
@@ -110,10 +111,4 @@ void MOKAN::TakeTrimsFromLoadJob()
   GetParam(kParamTrimEnd)->Set(endMs);
   ShowParamValueInEditor(kParamTrimStart, startMs);
   ShowParamValueInEditor(kParamTrimEnd, endMs);
-}
-
-void MOKAN::UpdateDisplays(iplug::igraphics::IGraphics&)
-{
-  // The waveform, the hit preview and the release knob's limit are brought
-  // up to date here once the editor has those controls.
 }

@@ -22,6 +22,13 @@ std::string FormatSampleLine(const SampleData& sample)
   return line.Get();
 }
 
+std::string FormatMissingSampleLine(const std::string& path)
+{
+  WDL_String line;
+  line.SetFormatted(kSampleLineMaxBytes, "Missing: %s", ExtractFileName(path).c_str());
+  return line.Get();
+}
+
 } // namespace mokan
 
 void MOKAN::LoadSampleFromFile(const char* path, bool keepTrims)

@@ -29,5 +29,7 @@ inline constexpr int kSampleLineMaxBytes = 256;
 
 // "name (rate Hz, mono|stereo, seconds s)" for a loaded sample.
 std::string FormatSampleLine(const SampleData& sample);
+// "Missing: name" for a restored path whose file is not there.
+std::string FormatMissingSampleLine(const std::string& path);
 
 } // namespace mokan

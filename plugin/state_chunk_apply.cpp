@@ -63,14 +63,13 @@ int MOKAN::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
     ClearLoadedSampleState();
     mLoadedSamplePath = state.samplePath;
     mSampleState.store(kSampleMissing);
-    WDL_String line;
-    line.SetFormatted(256, "Missing: %s", mokan::ExtractFileName(state.samplePath).c_str());
-    SetSampleNameText(line.Get());
+    const std::string line = mokan::FormatMissingSampleLine(state.samplePath);
+    SetSampleNameText(line.c_str());
     {
       // The idle handler's record of the line, so that no older line (of a
       // load that failed while no editor was open) replaces it later.
       std::lock_guard<std::mutex> lock(mStatusMutex);
-      mSampleStatusText = line.Get();
+      mSampleStatusText = line;
     }
   }
   return endPos;

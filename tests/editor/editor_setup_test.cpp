@@ -55,7 +55,8 @@ TEST_F(EditorOpeningTest, ThePluginOpensA1024By620EditorAt60FramesPerSecondWithI
   EXPECT_TRUE(g->TooltipsEnabled());
   ASSERT_NE(g->GetCornerResizer(), nullptr);
 
-  ASSERT_EQ(g->NControls(), 1);
+  // The window background beneath the 36 tagged controls.
+  ASSERT_EQ(g->NControls(), 37);
   auto* background = dynamic_cast<IPanelControl*>(g->GetControl(0));
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(background->GetPattern().GetColor(), kColorDark);
@@ -63,7 +64,7 @@ TEST_F(EditorOpeningTest, ThePluginOpensA1024By620EditorAt60FramesPerSecondWithI
 
   // A resize lays out again: the background follows, nothing is added.
   EXPECT_TRUE(g->Resize(800, 700));
-  EXPECT_EQ(g->NControls(), 1);
+  EXPECT_EQ(g->NControls(), 37);
   EXPECT_EQ(g->GetControl(0)->GetRECT(), IRECT(0, 0, 800, 700));
   EXPECT_EQ(g->GetCornerResizer()->GetRECT(), IRECT(780, 680, 800, 700));
 

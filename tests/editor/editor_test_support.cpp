@@ -37,21 +37,71 @@ std::vector<const RecordedCall*> Fills(const RecordingBackend& backend)
   return fills;
 }
 
+namespace {
+
+IResourceData FindEmbeddedResource(const char* name)
+{
+  IResourceData data;
+  if (const EmbeddedResource* resource = LocateResource(name))
+  {
+    data.data = resource->data;
+    data.size = static_cast<int>(resource->size);
+  }
+  return data;
+}
+
+} // namespace
+
 void EditorFixture::SetUp()
 {
-  GetGraphicsServices().locateResource = [](const char* name) {
-    IResourceData data;
-    if (const EmbeddedResource* resource = LocateResource(name))
-    {
-      data.data = resource->data;
-      data.size = static_cast<int>(resource->size);
-    }
-    return data;
-  };
+  GetGraphicsServices().locateResource = FindEmbeddedResource;
   Open();
 }
 
 void EditorFixture::TearDown() { GetGraphicsServices().locateResource = nullptr; }
+
+PluginEditorTest::PluginEditorTest()
+{
+  GetGraphicsServices().locateResource = FindEmbeddedResource;
+  host.Reset(48000.0, 64);
+}
+
+PluginEditorTest::~PluginEditorTest()
+{
+  plug.CloseWindow();
+  GetGraphicsServices() = IGraphicsServices();
+}
+
+IGraphics& PluginEditorTest::OpenEditor(int width, int height)
+{
+  plug.CloseWindow();
+  plug.mMakeGraphicsFunc = [this, width, height] {
+    IGraphics* graphics = MakeGraphics(plug, width, height, 60, 1.f);
+    graphics->SetClock([this] { return now; });
+    return graphics;
+  };
+  auto recording = std::make_unique<RecordingBackend>();
+  backend = recording.get();
+  IGraphics* graphics = plug.OpenHeadless(std::move(recording));
+  EXPECT_NE(graphics, nullptr);
+  return *graphics;
+}
+
+IControl& PluginEditorTest::ControlAt(int tag)
+{
+  IControl* control = UI().GetControlWithTag(tag);
+  EXPECT_NE(control, nullptr) << "tag " << tag;
+  return *control;
+}
+
+void PluginEditorTest::ClickControl(int tag)
+{
+  const IRECT r = ControlAt(tag).GetRECT();
+  UI().OnMouseDown(r.MW(), r.MH(), IMouseMod(true));
+  Advance(30);
+  UI().OnMouseUp(r.MW(), r.MH(), IMouseMod(true));
+  Advance(1000); // the next press is not a double click
+}
 
 const RecordingBackend& EditorFixture::DrawFrame()
 {

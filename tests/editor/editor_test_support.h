@@ -3,6 +3,8 @@
 // readers that turn the recorded drawing back into lines and fills.
 #pragma once
 
+#include "framework/base/HeadlessHost.h"
+#include "plugin/MOKAN.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <vector>
@@ -39,6 +41,36 @@ protected:
 
   // A press, moves with the button held, and a release, through the graphics.
   void Drag(float x0, float y, std::initializer_list<float> xs);
+};
+
+// MOKAN at 48 kHz in a headless host, with its own editor: opened headless
+// on the recording back end with a test clock, at the default size or any
+// other, with the embedded fonts and logo reachable by name.
+class PluginEditorTest : public ::testing::Test
+{
+protected:
+  PluginEditorTest();
+  ~PluginEditorTest() override;
+
+  // Opens the editor (closing one that is open) at width x height, made the
+  // way the plug-in's graphics factory makes it.
+  IGraphics& OpenEditor(int width = 1024, int height = 620);
+  IGraphics& UI() { return *plug.GetUI(); }
+  IControl& ControlAt(int tag);
+  template <class T>
+  T& Control(int tag)
+  {
+    return dynamic_cast<T&>(ControlAt(tag));
+  }
+  // A press and a release at the centre of the control under tag.
+  void ClickControl(int tag);
+  void Advance(double ms) { now += ms; }
+  void Tick(int count = 1) { host.Idle(count); }
+
+  MOKAN plug{iplug::InstanceInfo{}};
+  iplug::HeadlessHost host{plug};
+  RecordingBackend* backend = nullptr;
+  double now = 10000.0;
 };
 
 } // namespace editortest

@@ -1,0 +1,250 @@
+// What the idle tick shows in the editor's two views and the release knob:
+// the riser and the trimmed hit on the waveform timeline with their gains,
+// the fade-in and the playhead; the loaded sample with its committed trims
+// in the hit preview; the release knob's limit.
+//
+// Signals are mixed to mono and reduced to peaks only when the riser, the
+// hit or its region, or the loaded sample changed, judged by the identity of
+// the shared objects, never by their contents; a tick on which nothing
+// changed redraws nothing.
+#include "plugin/MOKAN.h"
+
+#include "editor/hit_preview_control.h"
+#include "editor/release_knob_control.h"
+#include "editor/waveform_control.h"
+#include "framework/graphics/IGraphics.h"
+#include "plugin/control_tags.h"
+#include "plugin/decibels.h"
+
+#include <algorithm>
+#include <cmath>
+
+using iplug::igraphics::IGraphics;
+using mokan::HitPreviewControl;
+using mokan::WaveformControl;
+
+namespace {
+
+// Trims closer than this to what the hit preview shows leave it alone.
+constexpr double kTrimToleranceMs = 0.5;
+// Gain and fade changes smaller than this do not redraw the waveform.
+constexpr float kGainTolerance = 0.001f;
+
+int Frames(const std::vector<float>& channel) { return static_cast<int>(channel.size()); }
+
+bool IsValidRiser(const mokan::RiserData* riser)
+{
+  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
+}
+
+// The committed region cut to the hit's frames.
+mokan::TrimRangeFrames ClampToFrames(mokan::TrimRangeFrames region, int frames)
+{
+  region.startFrame = std::clamp(region.startFrame, 0, frames);
+  region.endFrame = std::clamp(region.endFrame, 0, frames);
+  return region;
+}
+
+} // namespace
+
+void MOKAN::UpdateDisplays(IGraphics& ui)
+{
+  auto* waveform = dynamic_cast<WaveformControl*>(ui.GetControlWithTag(kCtrlTagWaveform));
+  auto* preview = dynamic_cast<HitPreviewControl*>(ui.GetControlWithTag(kCtrlTagHitPreview));
+  if (waveform == nullptr)
+    return;
+
+  const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
+  const std::shared_ptr<mokan::SampleData> hit = mPlaybackSample.load();
+  const mokan::TrimRangeFrames region =
+      ClampToFrames(GetCommittedTrimRangeForSample(hit), hit != nullptr ? Frames(hit->left) : 0);
+  const int hitLength = region.endFrame - region.startFrame;
+  std::shared_ptr<mokan::SampleData> source;
+  {
+    std::lock_guard<std::mutex> lock(mSampleMutex);
+    source = mSourceSample;
+  }
+
+  UpdateRiserPeaks(*waveform, riser);
+  UpdateHitPeaks(*waveform, hit, region);
+  if (preview != nullptr)
+    UpdateHitPreview(*preview, source);
+  UpdateWaveformGains(*waveform);
+
+  // The timeline: the riser's body and tail, the hit starting half a
+  // crossfade before the body ends, and whichever of the two ends last.
+  int hitStart = 0;
+  int total = 0;
+  if (riser != nullptr && hitLength > 0)
+  {
+    hitStart = std::max(0, riser->riserFrames - riser->crossfadeHalfFrames);
+    total = std::max(Frames(riser->left), hitStart + hitLength);
+    waveform->SetTimeline(std::max(0, riser->riserFrames), hitStart, std::max(0, riser->tailFrames), total);
+  }
+  else
+  {
+    waveform->SetTimeline(0, 0, 0, 0); // redraws only when it showed a timeline
+  }
+
+  if (auto* release = dynamic_cast<ReleaseKnobControl*>(ui.GetControlWithTag(kCtrlTagRiserRelease)))
+  {
+    if (riser != nullptr)
+    {
+      const bool limited =
+          riser->transitionMode == mokan::kTransitionFixedRelease && riser->tailFrames < riser->releaseFrames;
+      release->SetLimited(limited, riser->tailFrames, riser->sampleRate);
+    }
+    else
+    {
+      release->SetLimited(false, 0, 0.0);
+    }
+  }
+
+  // While the hit has started and the riser still sounds, the riser leads.
+  float playhead = -1.f;
+  if (total > 0)
+  {
+    const int riserPos = mRiserPos.load();
+    const int hitPos = mHitPos.load();
+    const int position = riserPos >= 0 ? riserPos : (hitPos >= 0 ? hitPos + hitStart : -1);
+    if (position >= 0)
+      playhead = static_cast<float>(position) / static_cast<float>(total);
+  }
+  waveform->SetPlayhead(playhead);
+}
+
+const float* MOKAN::MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,
+                              int end)
+{
+  const int frames = std::max(0, end - start);
+  mMonoScratch.resize(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+  {
+    const size_t j = static_cast<size_t>(start + i);
+    mMonoScratch[static_cast<size_t>(i)] = useBoth ? (left[j] + right[j]) * 0.5f : left[j];
+  }
+  return mMonoScratch.data();
+}
+
+void MOKAN::UpdateRiserPeaks(WaveformControl& waveform, const std::shared_ptr<mokan::RiserData>& riser)
+{
+  if (riser == nullptr)
+  {
+    if (mShownRiser != nullptr || waveform.mRiserFrames > 0)
+    {
+      waveform.SetRiserPeaks(nullptr, 0);
+      mShownRiser.reset();
+    }
+    return;
+  }
+  // A riser without audio leaves the drawn peaks as they are.
+  if (!IsValidRiser(riser.get()) || riser == mShownRiser)
+    return;
+  const int frames = std::min(Frames(riser->left), Frames(riser->right));
+  waveform.SetRiserPeaks(MixToMono(riser->left, riser->right, true, 0, frames), frames);
+  mShownRiser = riser;
+}
+
+void MOKAN::UpdateHitPeaks(WaveformControl& waveform, const std::shared_ptr<mokan::SampleData>& hit,
+                           const mokan::TrimRangeFrames& region)
+{
+  const int hitLength = region.endFrame - region.startFrame;
+  if (mokan::IsValidSample(hit.get()) && hitLength > 0)
+  {
+    if (hit == mShownHit && region.startFrame == mShownHitStart && region.endFrame == mShownHitEnd)
+      return;
+    const bool stereo = hit->numChannels >= 2 && hit->right.size() >= static_cast<size_t>(region.endFrame);
+    waveform.SetHitPeaks(MixToMono(hit->left, hit->right, stereo, region.startFrame, region.endFrame), hitLength);
+    mShownHit = hit;
+    mShownHitStart = region.startFrame;
+    mShownHitEnd = region.endFrame;
+    return;
+  }
+  if (mShownHit != nullptr || waveform.mHitFrames > 0)
+  {
+    waveform.SetHitPeaks(nullptr, 0);
+    mShownHit.reset();
+    mShownHitStart = -1;
+    mShownHitEnd = -1;
+  }
+}
+
+void MOKAN::UpdateHitPreview(HitPreviewControl& preview, const std::shared_ptr<mokan::SampleData>& source)
+{
+  const bool valid = mokan::IsValidSample(source.get());
+  if (source == nullptr)
+  {
+    if (mShownSource != nullptr || preview.mNumFrames > 0)
+    {
+      preview.SetData(nullptr, 0, 0.0);
+      mShownSource.reset();
+    }
+  }
+  else if (valid && source != mShownSource)
+  {
+    const int frames = Frames(source->left);
+    const bool stereo = source->numChannels >= 2 && Frames(source->right) >= frames;
+    preview.SetData(MixToMono(source->left, source->right, stereo, 0, frames), frames, source->sampleRate);
+    mShownSource = source;
+  }
+
+  // The committed trims follow the parameters; a drag in progress keeps its
+  // own values until it ends.
+  const double startMs = GetParam(kParamTrimStart)->Value();
+  const double endMs = GetParam(kParamTrimEnd)->Value();
+  if (!(std::fabs(startMs - preview.mTrimStartMs) < kTrimToleranceMs &&
+        std::fabs(endMs - preview.mTrimEndMs) < kTrimToleranceMs))
+  {
+    preview.mTrimStartMs = startMs;
+    preview.mTrimEndMs = endMs;
+    if (preview.mDragHandle == HitPreviewControl::kHandleNone)
+    {
+      preview.mDraftStartMs = startMs;
+      preview.mDraftEndMs = endMs;
+    }
+    preview.SetDirty(false);
+  }
+
+  // Trimming needs a sample longer than the shortest hit.
+  bool enabled = false;
+  if (valid)
+  {
+    const int minimum = std::max(1, static_cast<int>(std::ceil(source->sampleRate * mokan::kMinTrimRegionMs / 1000.0)));
+    enabled = Frames(source->left) > minimum;
+  }
+  if (enabled != preview.mEnabled)
+  {
+    preview.mEnabled = enabled;
+    if (!enabled)
+    {
+      preview.mHoverHandle = HitPreviewControl::kHandleNone;
+      preview.mDragHandle = HitPreviewControl::kHandleNone;
+    }
+    preview.SetDirty(false);
+  }
+}
+
+void MOKAN::UpdateWaveformGains(WaveformControl& waveform)
+{
+  const float riserGain = mokan::DecibelsToGain(GetParam(kParamRiserVolume)->Value());
+  const float hitGain = mokan::DecibelsToGain(GetParam(kParamHitVolume)->Value());
+  const float fade = static_cast<float>(GetParam(kParamFadeIn)->Value() / 100.0);
+  bool changed = false;
+  if (std::fabs(riserGain - waveform.mRiserGain) > kGainTolerance)
+  {
+    waveform.mRiserGain = riserGain;
+    changed = true;
+  }
+  if (std::fabs(hitGain - waveform.mHitGain) > kGainTolerance)
+  {
+    waveform.mHitGain = hitGain;
+    changed = true;
+  }
+  if (std::fabs(fade - waveform.mFadeIn) > kGainTolerance)
+  {
+    waveform.mFadeIn = std::clamp(fade, 0.f, 1.f);
+    changed = true;
+  }
+  if (changed)
+    waveform.SetDirty(false);
+}
