@@ -62,5 +62,6 @@ struct MOKANTestAccess
   static double HostBpm(MOKAN& plug) { return plug.mHostBpm.load(); }
   static int MidiActivityCount(MOKAN& plug) { return plug.mMidiActivityCount.load(); }
   static bool PopParamChange(MOKAN& plug, iplug::ParamTuple& change) { return plug.mParamChangesToUI.Pop(change); }
+  static bool PopPreviewCommand(MOKAN& plug, PreviewCommand& command) { return plug.mPreviewCommands.Pop(command); }
   static bool StartJob(MOKAN& plug, mokan::JobTracker::Job job) { return plug.mJobs.Start(std::move(job)); }
 };
