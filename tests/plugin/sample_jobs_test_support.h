@@ -54,6 +54,12 @@ struct SampleJobsTestAccess
     std::lock_guard<std::mutex> lock(plug.mSampleMutex);
     return plug.mSourceSample;
   }
+  // The sample as loaded, as if a load job had published it.
+  static void SetSourceSample(MOKAN& plug, std::shared_ptr<mokan::SampleData> sample)
+  {
+    std::lock_guard<std::mutex> lock(plug.mSampleMutex);
+    plug.mSourceSample = std::move(sample);
+  }
   static Status ReadStatus(MOKAN& plug)
   {
     std::lock_guard<std::mutex> lock(plug.mStatusMutex);
