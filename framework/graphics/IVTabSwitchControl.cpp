@@ -75,6 +75,25 @@ void IVTabSwitchControl::OnMouseOut()
   IControl::OnMouseOut();
 }
 
+namespace {
+
+// Room left on each side of an option's text inside its tab.
+constexpr float kTabTextPadding = 2.f;
+
+// The text record at its own size, or smaller where that is what it takes
+// for str to fit in width: tabs are often narrower than their texts.
+IText TextFittingWidth(IGraphics& g, const IText& text, const char* str, float width)
+{
+  IRECT extent;
+  const float textWidth = g.MeasureText(text, str, extent);
+  const float room = width - 2.f * kTabTextPadding;
+  if (textWidth <= room || room <= 0.f)
+    return text;
+  return text.WithSize(text.mSize * room / textWidth);
+}
+
+} // namespace
+
 void IVTabSwitchControl::Draw(IGraphics& g)
 {
   const IBlend* blend = &mBlend;
@@ -99,7 +118,7 @@ void IVTabSwitchControl::Draw(IGraphics& g)
     g.FillRoundRect(i == selected ? GetColor(kPR) : GetColor(kFG), tab, rTL, rTR, rBR, rBL, blend);
     if (i == mHoverIdx && !IsDisabled()) g.FillRoundRect(GetColor(kHL), tab, rTL, rTR, rBR, rBL, blend);
     if (mStyle.drawFrame) g.DrawRoundRect(GetColor(kFR), tab, rTL, rTR, rBR, rBL, blend, mStyle.frameThickness);
-    if (mStyle.showValue) g.DrawText(mStyle.valueText, GetOption(i), tab, blend);
+    if (mStyle.showValue) g.DrawText(TextFittingWidth(g, mStyle.valueText, GetOption(i), tab.W()), GetOption(i), tab, blend);
   }
   DrawLabel(g);
 }

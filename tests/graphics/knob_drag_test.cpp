@@ -196,6 +196,27 @@ TEST_F(KnobDragTest, TabSwitchSelectsTheTabUnderThePointer)
   EXPECT_EQ(dlg.GetParam(kParamLength)->Int(), 3);
 }
 
+TEST_F(KnobDragTest, TabTextsWiderThanTheirTabsAreDrawnSmallerToFit)
+{
+  Open();
+  // Tabs of 20 pixels with 2 pixels of room on each side; the test back end
+  // measures a character as half the text's size.
+  IVStyle style = DEFAULT_STYLE.WithShowLabel(false).WithValueText(DEFAULT_VALUE_TEXT.WithSize(12.f));
+  Attach(new IVTabSwitchControl(IRECT(0, 0, 40, 20), kParamLength, {"HIGH", "LOW", "1"}, "", style));
+  Attach(new IVTabSwitchControl(IRECT(0, 30, 300, 50), kParamLength, {"HIGH", "LOW"}, "", style));
+  dlg.GetUI()->Draw();
+  std::vector<float> sizes;
+  for (const RecordedCall& call : backend->Calls())
+    if (call.kind == RecordedCall::EKind::Text)
+      sizes.push_back(call.textStyle.mSize);
+  ASSERT_EQ(sizes.size(), 5u);
+  EXPECT_NEAR(sizes[0], 12.f * (40.f / 3.f - 4.f) / 24.f, 1e-4) << "HIGH: 24 pixels into 9.3";
+  EXPECT_NEAR(sizes[1], 12.f * (40.f / 3.f - 4.f) / 18.f, 1e-4) << "LOW: 18 pixels into 9.3";
+  EXPECT_FLOAT_EQ(sizes[2], 12.f) << "a text that fits keeps its size";
+  EXPECT_FLOAT_EQ(sizes[3], 12.f);
+  EXPECT_FLOAT_EQ(sizes[4], 12.f);
+}
+
 } // namespace
 } // namespace gfxtest
 

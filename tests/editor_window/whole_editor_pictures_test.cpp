@@ -1,0 +1,271 @@
+// MOKAN's whole editor in a real window under X, drawn by NanoVG: empty, then
+// with a kick loaded and its riser rendered and playing, at the default size,
+// the smallest and a large one. Known pixels are checked against the palette
+// and every state is saved as a PNG picture in the build folder, to be
+// looked at.
+#include <gtest/gtest.h>
+
+#include "editor/palette.h"
+#include "editor/waveform_control.h"
+#include "framework/base/HeadlessHost.h"
+#include "framework/graphics/IControls.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/platform/PlatformServices.h"
+#include "framework/platform/X11PlatformWindow.h"
+#include "plugin/MOKAN.h"
+#include "resources/EmbeddedResources.h"
+#include "plugin/control_tags.h"
+#include "tests/editor_window/png_file.h"
+#include "tests/plugin/mokan_test_access.h"
+#include "tests/plugin/sample_jobs_test_support.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_audio_files.h"
+#include "tests/platform/x_test_support.h"
+
+#include <sndfile.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace editortest {
+namespace {
+
+using namespace iplug::igraphics;
+using namespace mokan::gui;
+using Rgb = std::array<int, 3>;
+
+constexpr int kRate = 48000;
+
+Rgb Of(const IColor& c) { return {c.R, c.G, c.B}; }
+
+// src over dst, as the frame buffer blends.
+Rgb Over(const IColor& src, const Rgb& dst)
+{
+  const double a = src.A / 255.0;
+  return {static_cast<int>(std::lround(src.R * a + dst[0] * (1 - a))),
+          static_cast<int>(std::lround(src.G * a + dst[1] * (1 - a))),
+          static_cast<int>(std::lround(src.B * a + dst[2] * (1 - a)))};
+}
+
+// Half a second of a kick: a falling sine with a fast decay, a little wider
+// on the right.
+std::string WriteKick(const mokan::test::TempDir& dir)
+{
+  std::vector<float> left(kRate / 2);
+  std::vector<float> right(kRate / 2);
+  double phase = 0.0;
+  for (size_t i = 0; i < left.size(); ++i)
+  {
+    const double t = static_cast<double>(i) / kRate;
+    phase += 2.0 * M_PI * (50.0 + 150.0 * std::exp(-t / 0.03)) / kRate;
+    left[i] = static_cast<float>(0.9 * std::exp(-t / 0.12) * std::sin(phase));
+    right[i] = static_cast<float>(0.9 * std::exp(-t / 0.12) * std::sin(phase + 0.2));
+  }
+  const std::string path = dir.file("kick.wav");
+  return mokan::test::WriteTestAudioFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, {left, right}, kRate) ? path : "";
+}
+
+class WholeEditorPicturesTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    MOKAN_SKIP_WITHOUT_DISPLAY();
+    InstallPlatformServices();
+    host.Reset(kRate, 512);
+    host.SetTempo(120.0);
+    ASSERT_NE(plug.OpenWindow(nullptr), nullptr);
+    mGraphics = plug.GetUI();
+    ASSERT_NE(mGraphics, nullptr);
+    mWindow = X11PlatformWindow::Of(*mGraphics);
+    ASSERT_NE(mWindow, nullptr);
+    std::filesystem::create_directories(MOKAN_PICTURE_DIR);
+  }
+
+  void TearDown() override { plug.CloseWindow(); }
+
+  // Loads the kick, lets the engine render its riser and the player take
+  // both up, and shows them.
+  void LoadKick()
+  {
+    const std::string path = WriteKick(dir);
+    ASSERT_FALSE(path.empty());
+    mGraphics->OnDrop(path.c_str(), 300.f, 150.f);
+    ASSERT_TRUE(mokan_test::WaitForSampleJobs(plug));
+    ASSERT_TRUE(mokan_test::WaitUntil([this] {
+      host.ProcessBlock(512);
+      return !plug.HasPendingRender() && MOKANTestAccess::Riser(plug) != nullptr;
+    }));
+    host.Idle();
+  }
+
+  // Plays a note until the playhead stands at about fraction of the riser.
+  void PlayTo(double fraction)
+  {
+    host.QueueMidi(iplug::IMidiMsg::NoteOn(0, 0, 60, 110));
+    const auto riser = MOKANTestAccess::Riser(plug);
+    host.Render(static_cast<int>(fraction * riser->riserFrames));
+    host.Idle();
+  }
+
+  void Capture()
+  {
+    mPixels = mWindow->CaptureFrame();
+    mWidth = mGraphics->Width();
+  }
+
+  Rgb At(int x, int y) const
+  {
+    const std::uint8_t* p = &mPixels[(static_cast<std::size_t>(y) * mWidth + static_cast<std::size_t>(x)) * 4];
+    return {p[0], p[1], p[2]};
+  }
+
+  void Save(const std::string& name) const
+  {
+    const std::string path = std::string(MOKAN_PICTURE_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(WritePngCrop(path, mPixels, mWidth, 0, 0, mGraphics->Width(), mGraphics->Height())) << path;
+  }
+
+  // A point, or a small area of which the pixel closest to the expected
+  // colour counts (a peak line or a letter lies somewhere in it).
+  struct Point
+  {
+    const char* what;
+    int x, xTo, y, yTo;
+    Rgb expected;
+    int tolerance; // per channel
+  };
+
+  template <size_t N>
+  void Check(const Point (&points)[N]) const
+  {
+    for (const Point& p : points)
+    {
+      Rgb closest{};
+      int closestDistance = 1 << 30;
+      for (int y = p.y; y <= p.yTo; ++y)
+        for (int x = p.x; x <= p.xTo; ++x)
+        {
+          const Rgb got = At(x, y);
+          const int distance = std::max({std::abs(got[0] - p.expected[0]), std::abs(got[1] - p.expected[1]),
+                                         std::abs(got[2] - p.expected[2])});
+          if (distance < closestDistance)
+          {
+            closestDistance = distance;
+            closest = got;
+          }
+        }
+      EXPECT_LE(closestDistance, p.tolerance)
+          << p.what << " at x " << p.x << ".." << p.xTo << ", y " << p.y << ".." << p.yTo << ": got " << closest[0]
+          << "," << closest[1] << "," << closest[2] << ", expected " << p.expected[0] << "," << p.expected[1] << ","
+          << p.expected[2];
+    }
+  }
+
+  // The logo's opaque pixels, drawn as they are over the hit card.
+  void CheckLogo(const IRECT& where) const
+  {
+    const iplug::EmbeddedResource* logo = iplug::LocateResource("logo.png");
+    ASSERT_NE(logo, nullptr);
+    int w = 0, h = 0, channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
+        stbi_load_from_memory(logo->data, static_cast<int>(logo->size), &w, &h, &channels, 4), stbi_image_free);
+    ASSERT_NE(decoded, nullptr);
+    int opaque = 0;
+    int mismatches = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+      {
+        const stbi_uc* s = decoded.get() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
+        if (s[3] != 255)
+          continue;
+        ++opaque;
+        const Rgb got = At(static_cast<int>(where.L) + x, static_cast<int>(where.T) + y);
+        if (std::abs(got[0] - s[0]) > 1 || std::abs(got[1] - s[1]) > 1 || std::abs(got[2] - s[2]) > 1)
+          ++mismatches;
+      }
+    EXPECT_GT(opaque, 100);
+    EXPECT_EQ(mismatches, 0) << "logo pixels that differ from logo.png";
+  }
+
+  mokan::test::TempDir dir;
+  MOKAN plug{iplug::InstanceInfo{}};
+  iplug::HeadlessHost host{plug};
+  IGraphics* mGraphics = nullptr;
+  X11PlatformWindow* mWindow = nullptr;
+  std::vector<std::uint8_t> mPixels;
+  int mWidth = 0;
+};
+
+TEST_F(WholeEditorPicturesTest, EmptyThenLoadedAndPlayingAt1024By620)
+{
+  host.Idle();
+  Capture();
+  Save("editor_empty_1024x620");
+  const Point empty[] = {
+      {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
+      {"waveform card", 7, 7, 150, 150, Of(kColorWaveformBg), 0},
+      {"waveform hint", 300, 720, 140, 158, Of(kColorTextSecondary), 40},
+  };
+  Check(empty);
+
+  LoadKick();
+  PlayTo(0.55);
+  const float playhead =
+      dynamic_cast<mokan::WaveformControl*>(mGraphics->GetControlWithTag(kCtrlTagWaveform))->GetPlayhead();
+  ASSERT_GT(playhead, 0.f);
+  Capture();
+  Save("editor_playing_1024x620");
+
+  const Rgb card = Of(kColorWaveformBg);
+  const Rgb underButtons = Over(kColorDark.WithAlpha(209), card); // the transport pill
+  const int playheadX = static_cast<int>(10.f + playhead * 1004.f);
+  const Point playing[] = {
+      {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
+      {"title: gold letters", 10, 140, 12, 42, Of(kColorGold), 2},
+      {"load button: gold frame", 412, 572, 14, 15, Of(kColorGold), 12},
+      {"sample line", 830, 1016, 18, 32, Of(kColorTextPrimary), 40},
+      {"waveform card", 7, 7, 150, 150, card, 0},
+      {"riser: gold peaks", 600, 780, 90, 200, Of(kColorGold), 8},
+      {"riser: faint gold band where it is quiet", 12, 12, 100, 100, Over(kColorGold.WithAlpha(15), card), 3},
+      {"hit: blue peaks", 850, 900, 90, 200, Of(kColorBlue), 8},
+      {"playhead", playheadX, playheadX + 1, 80, 80, Of(kColorHighlight), 12},
+      {"play button, pressed: gold", 442, 442, 217, 217, Over(kColorGold.WithAlpha(229), underButtons), 2},
+      {"riser card", 30, 30, 540, 540, Of(kColorDarkGrey), 0},
+      {"window between the cards", 613, 613, 400, 400, Of(kColorDark), 0},
+      {"riser title: gold", 12, 140, 248, 262, Of(kColorGold), 30},
+      {"hit card", 640, 640, 540, 540, Of(kColorDarkGrey), 0},
+      {"hit title: blue", 624, 650, 248, 262, Of(kColorBlue), 30},
+      {"hit preview: blue peaks", 630, 700, 395, 460, Of(kColorBlue), 8},
+      {"footer", 350, 350, 600, 600, Of(kColorHeaderBg), 0},
+      {"MIDI light, lit", 512, 512, 592, 592, Of(kColorBlue), 2},
+      {"master volume: gold fill", 40, 180, 600, 604, Of(kColorGold), 8},
+  };
+  Check(playing);
+  CheckLogo(IRECT(910, 471, 990, 551));
+}
+
+TEST_F(WholeEditorPicturesTest, LoadedAtTheSmallestAndALargeSize)
+{
+  LoadKick();
+  PlayTo(0.3);
+  mGraphics->ResizeFromUI(800, 620);
+  host.Idle();
+  Capture();
+  Save("editor_loaded_800x620");
+
+  mGraphics->ResizeFromUI(1600, 1000);
+  host.Idle();
+  Capture();
+  Save("editor_loaded_1600x1000");
+}
+
+} // namespace
+} // namespace editortest
