@@ -11,9 +11,6 @@
 #include "juce_host.h"
 #include "test_sample.h"
 
-#include "engine/riser_timing.h"
-#include "engine/types.h"
-
 #include "public.sdk/source/common/memorystream.h"
 
 #include <cmath>
@@ -74,11 +71,7 @@ int RunPresetCheck(const std::string& bundlePath)
     report.ExpectNear(target->ParamNormalized(paramId), params->GetParam(paramId)->ToNormalized(value), 1e-9,
                       "the preset's value of parameter " + std::to_string(paramId));
 
-  const double lengthBeats =
-      mokan::kRiserLengthValues[static_cast<size_t>(params->GetParam(kParamRiserLength)->GetDefault())];
-  const mokan::RiserTiming timing = mokan::ComputeRiserTiming(
-      kHostRate, kTempo, lengthBeats, params->GetParam(kParamRiserRelease)->GetDefault(), mokan::kTransitionFixedRelease, 1);
-  const int hitStart = timing.riserFrames - timing.crossfadeHalfFrames;
+  const int hitStart = DefaultHitStartFrame(kHostRate, kTempo);
   const int hitFrames = static_cast<int>(std::lround((kHitSeconds - (kTrimStartMs + kTrimEndMs) / 1000.0) * kHostRate));
 
   int attempts = 0;

@@ -14,9 +14,6 @@
 #include "juce_host.h"
 #include "test_sample.h"
 
-#include "engine/riser_timing.h"
-#include "engine/types.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -73,11 +70,7 @@ void RunScenario(CheckReport& report, const std::string& bundlePath, const std::
   instance.prepareToPlay(kHostRate, kBlockSize);
 
   const auto params = ExpectedParameters();
-  const double lengthBeats =
-      mokan::kRiserLengthValues[static_cast<size_t>(params->GetParam(kParamRiserLength)->GetDefault())];
-  const mokan::RiserTiming timing = mokan::ComputeRiserTiming(
-      kHostRate, kTempo, lengthBeats, params->GetParam(kParamRiserRelease)->GetDefault(), mokan::kTransitionFixedRelease, 1);
-  const int hitStart = timing.riserFrames - timing.crossfadeHalfFrames;
+  const int hitStart = DefaultHitStartFrame(kHostRate, kTempo);
   const int hitFrames = static_cast<int>(std::lround(kHitSeconds * kHostRate));
   const int renderFrames = hitStart + hitFrames + 4800;
 

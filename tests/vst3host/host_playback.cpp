@@ -1,11 +1,26 @@
 #include "host_playback.h"
 
+#include "expected_identity.h"
+
+#include "engine/riser_timing.h"
+#include "engine/types.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 namespace vst3host {
+
+int DefaultHitStartFrame(double sampleRate, double tempo)
+{
+  const auto params = ExpectedParameters();
+  const double lengthBeats =
+      mokan::kRiserLengthValues[static_cast<size_t>(params->GetParam(kParamRiserLength)->GetDefault())];
+  const mokan::RiserTiming timing = mokan::ComputeRiserTiming(
+      sampleRate, tempo, lengthBeats, params->GetParam(kParamRiserRelease)->GetDefault(), mokan::kTransitionFixedRelease, 1);
+  return timing.riserFrames - timing.crossfadeHalfFrames;
+}
 
 Render PlayNote(LoadedPlugin& plugin, FixedTempoPlayHead& playHead, int frames, int blockSize)
 {

@@ -15,6 +15,10 @@ struct Render
   bool finite = true;
 };
 
+// The frame after a note's start at which the hit starts (riserFrames -
+// crossfadeHalfFrames), with every parameter at its default.
+int DefaultHitStartFrame(double sampleRate, double tempo);
+
 // Plays one note from the first frame of a render of frames frames.
 Render PlayNote(LoadedPlugin& plugin, FixedTempoPlayHead& playHead, int frames, int blockSize);
 // Ends the note and lets its stop fade run out.
