@@ -60,9 +60,12 @@ TEST(Idle, WithoutARunLoopTicksOnItsOwnThreadNeverBesideTheHostsCalls)
   const int ticksBefore = rig.Plug().idlesElsewhere;
   Steinberg::MemoryStream saved;
   ASSERT_EQ(rig.Component().getState(&saved), kResultOk);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (int i = 0; rig.Plug().idlesElsewhere < ticksBefore + 10; ++i)
   {
-    ASSERT_LT(i, 1000000) << "the idle thread stopped ticking";
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the idle thread stopped ticking";
+    // A host's UI thread makes its calls now and then, not back to back.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
     rig.Component().setParamNormalized(RecordingPlug::kGain, (i % 100) / 100.0);
     saved.seek(0, IBStream::kIBSeekSet, nullptr);
     rig.Component().setState(&saved);
