@@ -4,6 +4,22 @@
 
 namespace mokan {
 
+namespace {
+
+// Orders this thread's store before its later load of another variable (the
+// block's mark before its loads of riser and hit; the main thread's
+// replacement before its look at the mark). ThreadSanitizer does not model
+// fences; its builds replace riser and hit under the shared-pointer mutex
+// pool (atomic_shared_ptr.h), whose locks give that order already.
+void FullFence()
+{
+#if !defined(__SANITIZE_THREAD__)
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
+} // namespace
+
 void MainThreadReleases::HandOver(std::shared_ptr<const void> object)
 {
   if (object != nullptr)
@@ -13,9 +29,7 @@ void MainThreadReleases::HandOver(std::shared_ptr<const void> object)
 MainThreadReleases::BlockScope::BlockScope(MainThreadReleases& releases) : mReleases(releases)
 {
   mReleases.mBlockEdges.fetch_add(1);
-  // The block's loads of riser and hit come after this mark, as the main
-  // thread's check of the mark comes after its replacement (see below).
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  FullFence();
 }
 
 MainThreadReleases::BlockScope::~BlockScope()
@@ -27,7 +41,7 @@ void MainThreadReleases::KeepUntilBlockEnds(std::shared_ptr<const void> object)
 {
   if (object == nullptr)
     return;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  FullFence();
   const uint64_t edges = mBlockEdges.load(std::memory_order_acquire);
   // No block runs: any block that loaded the object has ended and dropped it,
   // and a block starting now loads the replacement.
