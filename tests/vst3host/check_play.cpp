@@ -6,6 +6,7 @@
 
 #include "check_report.h"
 #include "expected_identity.h"
+#include "host_playback.h"
 #include "juce_host.h"
 #include "test_sample.h"
 
@@ -29,57 +30,6 @@ constexpr double kTempo = 150.0;     // not the default 120: the tempo must come
 constexpr double kHitSeconds = 0.25; // the sample: a 1 kHz sine at 0.8
 constexpr int kWavRate = 44100;      // not the host's: the hit is resampled
 constexpr double kWaitSeconds = 60.0;
-
-struct Render
-{
-  std::vector<float> left;
-  bool finite = true;
-};
-
-// Plays one note from the first frame of a render of frames frames.
-Render PlayNote(LoadedPlugin& plugin, FixedTempoPlayHead& playHead, int frames)
-{
-  Render render;
-  juce::AudioBuffer<float> buffer(2, kBlockSize);
-  for (int done = 0; done < frames; done += kBlockSize)
-  {
-    juce::MidiBuffer midi;
-    if (done == 0)
-      midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
-    buffer.clear();
-    plugin.Instance().processBlock(buffer, midi);
-    playHead.Advance(kBlockSize);
-    for (int s = 0; s < kBlockSize; ++s)
-    {
-      const float left = buffer.getSample(0, s);
-      const float right = buffer.getSample(1, s);
-      render.finite = render.finite && std::isfinite(left) && std::isfinite(right);
-      render.left.push_back(left);
-    }
-  }
-  return render;
-}
-
-void StopNote(LoadedPlugin& plugin, FixedTempoPlayHead& playHead)
-{
-  juce::AudioBuffer<float> buffer(2, kBlockSize);
-  for (int block = 0; block < 4; ++block)
-  {
-    juce::MidiBuffer midi;
-    if (block == 0)
-      midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-    plugin.Instance().processBlock(buffer, midi);
-    playHead.Advance(kBlockSize);
-  }
-}
-
-float Peak(const std::vector<float>& samples, size_t from, size_t to)
-{
-  float peak = 0.f;
-  for (size_t i = from; i < to && i < samples.size(); ++i)
-    peak = std::max(peak, std::fabs(samples[i]));
-  return peak;
-}
 
 } // namespace
 
@@ -136,11 +86,11 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
   while (!sounded && std::chrono::steady_clock::now() < deadline)
   {
     ++attempts;
-    render = PlayNote(*plugin, playHead, hitStart + hitFrames + 4800);
+    render = PlayNote(*plugin, playHead, hitStart + hitFrames + 4800, kBlockSize);
     sounded = Peak(render.left, 0, render.left.size()) > 0.f;
     if (!sounded)
     {
-      StopNote(*plugin, playHead);
+      StopNote(*plugin, playHead, kBlockSize);
       RunMessageLoop(100);
     }
   }
@@ -159,15 +109,9 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
   // hit's first frame on (its region opens with a fade from 0, so its first
   // frame may still be silent) and not a frame before.
   plugin->Controller().setParamNormalized(kParamHitVolume, 0.0);
-  StopNote(*plugin, playHead);
-  const Render quietHit = PlayNote(*plugin, playHead, static_cast<int>(render.left.size()));
-  size_t firstDifference = render.left.size();
-  for (size_t i = 0; i < render.left.size() && i < quietHit.left.size(); ++i)
-    if (render.left[i] != quietHit.left[i])
-    {
-      firstDifference = i;
-      break;
-    }
+  StopNote(*plugin, playHead, kBlockSize);
+  const Render quietHit = PlayNote(*plugin, playHead, static_cast<int>(render.left.size()), kBlockSize);
+  const size_t firstDifference = FirstDifference(render.left, quietHit.left);
   report.Note("the hit is first heard at frame " + std::to_string(firstDifference));
   report.Expect(static_cast<int>(firstDifference) >= hitStart && static_cast<int>(firstDifference) <= hitStart + 1,
                 "the hit starts riserFrames - crossfadeHalfFrames after the note (frame " + std::to_string(hitStart) + ")");

@@ -22,7 +22,8 @@ int Usage()
 {
   std::fprintf(stderr,
                "usage: mokan_vst3host CHECK BUNDLE [ARGUMENT]\n"
-               "checks: factory, parameters, state, controllers, play, play-offline, editor, idle,\n"
+               "checks: factory, parameters, state, controllers, play, play-offline, rate-change, preset,\n"
+               "        editor, idle,\n"
                "        reload [CYCLES], module-jobs MARKER_FILE\n");
   return vst3host::kExitUsage;
 }
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
       {"controllers", vst3host::RunControllersCheck},
       {"play", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, false); }},
       {"play-offline", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, true); }},
+      {"rate-change", vst3host::RunRateChangeCheck},
+      {"preset", vst3host::RunPresetCheck},
       {"editor", vst3host::RunEditorCheck},
       {"idle", vst3host::RunIdleCheck},
   };
