@@ -7,6 +7,8 @@
 //   BM_WaveformFrame/0  the view's own work, drawn into a back end that draws nothing
 //   BM_WaveformFrame/1  drawn by NanoVG into an X window's GL frame buffer and
 //                       finished (needs DISPLAY; software GL under Xvfb)
+//   BM_WaveformFrame/2  the same with one stroke per column line, as the back
+//                       end drew before it gathered lines
 #include "editor/waveform_control.h"
 #include "framework/graphics/IGEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
@@ -76,6 +78,7 @@ mokan::WaveformControl& FeedWaveform(IGraphics& g, const std::vector<float>& ris
 void BM_WaveformFrame(benchmark::State& state)
 {
   const bool nanovg = state.range(0) != 0;
+  const bool gatherLines = state.range(0) == 1;
   const std::vector<float> riser = Swell(kBodyFrames + kTailFrames);
   const std::vector<float> hit = Swell(kHitFrames);
   BenchEditor editor;
@@ -106,6 +109,7 @@ void BM_WaveformFrame(benchmark::State& state)
       X11PlatformWindow* window = X11PlatformWindow::Of(*g);
       window->GetNativeWindow().MakeCurrent();
       finish = [] { glFinish(); };
+      window->GetNanoVGBackend().SetLineGathering(gatherLines);
     }
 #else
     state.SkipWithError("built without the window system");
@@ -128,10 +132,10 @@ void BM_WaveformFrame(benchmark::State& state)
     g->Draw();
     finish();
   }
-  state.SetLabel(nanovg ? "NanoVG on GL" : "no back end");
+  state.SetLabel(!nanovg ? "no back end" : (gatherLines ? "NanoVG on GL" : "NanoVG on GL, a stroke per line"));
   editor.CloseWindow();
 }
-BENCHMARK(BM_WaveformFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaveformFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_WaveformReduceNewRiser(benchmark::State& state)
 {

@@ -221,15 +221,24 @@ void HitPreviewControl::Draw(IGraphics& g)
   const IColor keptBand = gui::kColorBlue.WithAlpha(kKeptBandAlpha);
   const IColor trimmedBand = gui::kColorTextMuted.WithAlpha(kTrimmedBandAlpha);
   const IColor trimmedPeak = gui::kColorTextMuted.WithAlpha(kTrimmedPeakAlpha);
+  auto isKept = [&](int c) {
+    const float columnX = r.L + static_cast<float>(c);
+    return columnX >= xStart && columnX <= xEnd;
+  };
+  // Every band first, then every peak: each column owns its pixel, so the
+  // order between columns changes nothing on screen, and lines of one colour
+  // drawn in a row are stroked together by the back end.
+  for (int c = 0; c < cols; ++c)
+  {
+    const float x = ColumnCentreX(r.L, c);
+    g.DrawLine(isKept(c) ? keptBand : trimmedBand, x, midY - half, x, midY + half, nullptr, 1.f);
+  }
   for (int c = 0; c < cols; ++c)
   {
     const float mn = std::clamp(columns.min[c] / scale, -1.f, 1.f);
     const float mx = std::clamp(columns.max[c] / scale, -1.f, 1.f);
-    const float columnX = r.L + static_cast<float>(c);
-    const bool kept = columnX >= xStart && columnX <= xEnd;
     const float x = ColumnCentreX(r.L, c);
-    g.DrawLine(kept ? keptBand : trimmedBand, x, midY - half, x, midY + half, nullptr, 1.f);
-    g.DrawLine(kept ? gui::kColorBlue : trimmedPeak, x, midY - mx * half, x, midY - mn * half, nullptr, 1.f);
+    g.DrawLine(isKept(c) ? gui::kColorBlue : trimmedPeak, x, midY - mx * half, x, midY - mn * half, nullptr, 1.f);
   }
   g.DrawLine(gui::kColorSeparator, r.L, midY, r.R, midY, nullptr, 0.5f);
 

@@ -187,6 +187,14 @@ void WaveformControl::DrawWaveform(IGraphics& g, const WaveformPeaks& peaks, con
   const float fadeW = w * fadeFraction;
   const int fadeCols = static_cast<int>(fadeW);
 
+  // Every band first, then every peak: each column owns its pixel, so the
+  // order between columns changes nothing on screen, and lines of one colour
+  // drawn in a row are stroked together by the back end.
+  for (int c = 0; c < cols; ++c)
+  {
+    const float x = ColumnCentreX(rect.L, c);
+    g.DrawLine(bandColor, x, bandTop, x, bandBottom, nullptr, 1.f);
+  }
   for (int c = 0; c < cols; ++c)
   {
     float mn = columns.min[c];
@@ -219,7 +227,6 @@ void WaveformControl::DrawWaveform(IGraphics& g, const WaveformPeaks& peaks, con
     mx = std::clamp(mx, -1.f, 1.f);
 
     const float x = ColumnCentreX(rect.L, c);
-    g.DrawLine(bandColor, x, bandTop, x, bandBottom, nullptr, 1.f);
     g.DrawLine(lineColor, x, midY - mx * half, x, midY - mn * half, nullptr, 1.f);
   }
 }

@@ -54,9 +54,12 @@ NanoVGBackend::NanoVGBackend(std::function<bool()> makeCurrent) : mMakeCurrent(s
 {
   if (mMakeCurrent && !mMakeCurrent())
     return;
-  // Anti-aliased edges; strokes through the stencil buffer so that overlapping parts of one
-  // translucent stroke are not drawn twice.
-  mVG = nvgCreateGL2(NVG_ANTIALIAS | NVG_STENCIL_STROKES);
+  // Anti-aliased edges. Strokes go straight to the frame buffer, not through the stencil
+  // buffer: that would draw overlapping parts of one translucent stroke once instead of
+  // twice, which nothing of the editor shows (its pictures come out the same to within one
+  // level at one pixel), but it costs three passes per stroke, which makes a waveform frame
+  // four times slower on a software GL.
+  mVG = nvgCreateGL2(NVG_ANTIALIAS);
 }
 
 NanoVGBackend::~NanoVGBackend()
@@ -80,9 +83,21 @@ void NanoVGBackend::BeginFrame(int width, int height, float pixelRatio)
                static_cast<float>(mClearColor.B) / 255.f, static_cast<float>(mClearColor.A) / 255.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   nvgBeginFrame(mVG, static_cast<float>(width), static_cast<float>(height), pixelRatio);
+  mPixelRatio = pixelRatio;
+  mGlobalAlpha = 1.f;
+  mPathShape = EPathShape::Empty;
+  mLinesPending = false;
+  mLines.clear();
+  mLinesPixels = PixelBox();
+  mPathHeld = false;
+  mHeldLineGathered = false;
 }
 
-void NanoVGBackend::EndFrame() { nvgEndFrame(mVG); }
+void NanoVGBackend::EndFrame()
+{
+  FlushLines();
+  nvgEndFrame(mVG);
+}
 
 std::vector<std::uint8_t> NanoVGBackend::ReadPixels(int x, int y, int width, int height) const
 {
@@ -103,39 +118,241 @@ std::vector<std::uint8_t> NanoVGBackend::ReadPixels(int x, int y, int width, int
   return pixels;
 }
 
-void NanoVGBackend::Save() { nvgSave(mVG); }
-void NanoVGBackend::Restore() { nvgRestore(mVG); }
-void NanoVGBackend::SetClipRect(const IRECT& r) { nvgScissor(mVG, r.L, r.T, r.W(), r.H()); }
-void NanoVGBackend::ResetClip() { nvgResetScissor(mVG); }
-void NanoVGBackend::SetGlobalAlpha(float alpha) { nvgGlobalAlpha(mVG, alpha); }
+void NanoVGBackend::Save()
+{
+  FlushLines();
+  nvgSave(mVG);
+}
 
-void NanoVGBackend::PathClear() { nvgBeginPath(mVG); }
-void NanoVGBackend::PathMoveTo(float x, float y) { nvgMoveTo(mVG, x, y); }
-void NanoVGBackend::PathLineTo(float x, float y) { nvgLineTo(mVG, x, y); }
-void NanoVGBackend::PathClose() { nvgClosePath(mVG); }
-void NanoVGBackend::PathRect(const IRECT& r) { nvgRect(mVG, r.L, r.T, r.W(), r.H()); }
+void NanoVGBackend::Restore()
+{
+  FlushLines();
+  nvgRestore(mVG);
+  mGlobalAlpha = -1.f; // whatever the restored state holds
+}
+
+void NanoVGBackend::SetClipRect(const IRECT& r)
+{
+  FlushLines();
+  nvgScissor(mVG, r.L, r.T, r.W(), r.H());
+}
+
+void NanoVGBackend::ResetClip()
+{
+  FlushLines();
+  nvgResetScissor(mVG);
+}
+
+void NanoVGBackend::SetGlobalAlpha(float alpha)
+{
+  if (alpha == mGlobalAlpha)
+    return; // the graphics layer sets it before every shape; mostly to what it is
+  FlushLines();
+  nvgGlobalAlpha(mVG, alpha);
+  mGlobalAlpha = alpha;
+}
+
+void NanoVGBackend::PixelBox::Add(const PixelBox& o)
+{
+  if (o.Empty())
+    return;
+  if (Empty())
+  {
+    *this = o;
+    return;
+  }
+  left = std::min(left, o.left);
+  top = std::min(top, o.top);
+  right = std::max(right, o.right);
+  bottom = std::max(bottom, o.bottom);
+}
+
+NanoVGBackend::PixelBox NanoVGBackend::TouchedPixels(const GatheredLine& line, float thickness, ELineCap cap) const
+{
+  // NanoVG strokes a line of width w (at least one device pixel) as a band
+  // reaching w / 2 plus half a pixel of fading edge to either side; butt
+  // ends fade over half a pixel past the end, other caps reach further.
+  // A vertical or horizontal line reaches no further across; any other
+  // direction is boxed generously in both.
+  const float r = mPixelRatio;
+  const float side = 0.5f * std::max(thickness * r, 1.f) + 0.5f;
+  const float end = cap == ELineCap::Butt ? 0.5f : side;
+  const bool vertical = line.x1 == line.x2;
+  const bool horizontal = line.y1 == line.y2;
+  const float reachX = vertical ? side : (horizontal ? end : side + end);
+  const float reachY = horizontal ? side : (vertical ? end : side + end);
+  const float left = std::min(line.x1, line.x2) * r - reachX;
+  const float right = std::max(line.x1, line.x2) * r + reachX;
+  const float top = std::min(line.y1, line.y2) * r - reachY;
+  const float bottom = std::max(line.y1, line.y2) * r + reachY;
+  // Pixel i has its centre at i + 0.5: those strictly inside the reach. A
+  // centre on its border gets no colour from the stroke.
+  PixelBox box;
+  box.left = static_cast<int>(std::floor(left - 0.5f)) + 1;
+  box.right = static_cast<int>(std::ceil(right - 0.5f)) - 1;
+  box.top = static_cast<int>(std::floor(top - 0.5f)) + 1;
+  box.bottom = static_cast<int>(std::ceil(bottom - 0.5f)) - 1;
+  return box;
+}
+
+void NanoVGBackend::FlushLines()
+{
+  if (mLinesPending)
+  {
+    mLinesPending = false;
+    nvgBeginPath(mVG);
+    for (const GatheredLine& line : mLines)
+    {
+      nvgMoveTo(mVG, line.x1, line.y1);
+      nvgLineTo(mVG, line.x2, line.y2);
+    }
+    mLines.clear();
+    mLinesPixels = PixelBox();
+    nvgStrokeColor(mVG, ToNVG(mLinesColor));
+    nvgStrokeWidth(mVG, mLinesThickness);
+    nvgLineCap(mVG, LineCap(mLinesCap));
+    nvgStroke(mVG);
+  }
+  if (mPathHeld)
+  {
+    // The held path becomes NanoVG's current path, as if it had never been held.
+    mPathHeld = false;
+    mHeldLineGathered = false;
+    nvgBeginPath(mVG);
+    if (mPathShape == EPathShape::MoveTo || mPathShape == EPathShape::Line)
+      nvgMoveTo(mVG, mPathPoints[0], mPathPoints[1]);
+    if (mPathShape == EPathShape::Line)
+      nvgLineTo(mVG, mPathPoints[2], mPathPoints[3]);
+  }
+}
+
+void NanoVGBackend::PathClear()
+{
+  mPathShape = EPathShape::Empty;
+  mHeldLineGathered = false;
+  if (mLinesPending)
+  {
+    mPathHeld = true; // it may be the next line to gather
+    return;
+  }
+  mPathHeld = false;
+  nvgBeginPath(mVG);
+}
+
+void NanoVGBackend::PathMoveTo(float x, float y)
+{
+  const bool first = mPathShape == EPathShape::Empty;
+  if (first)
+  {
+    mPathPoints[0] = x;
+    mPathPoints[1] = y;
+    if (mPathHeld)
+    {
+      mPathShape = EPathShape::MoveTo;
+      return;
+    }
+  }
+  FlushLines();
+  nvgMoveTo(mVG, x, y);
+  mPathShape = first ? EPathShape::MoveTo : EPathShape::Other;
+}
+
+void NanoVGBackend::PathLineTo(float x, float y)
+{
+  const bool line = mPathShape == EPathShape::MoveTo;
+  if (line)
+  {
+    mPathPoints[2] = x;
+    mPathPoints[3] = y;
+    if (mPathHeld)
+    {
+      mPathShape = EPathShape::Line;
+      return;
+    }
+  }
+  FlushLines();
+  nvgLineTo(mVG, x, y);
+  mPathShape = line ? EPathShape::Line : EPathShape::Other;
+}
+
+void NanoVGBackend::PathClose()
+{
+  FlushLines();
+  nvgClosePath(mVG);
+  mPathShape = EPathShape::Other;
+}
+
+void NanoVGBackend::PathRect(const IRECT& r)
+{
+  FlushLines();
+  nvgRect(mVG, r.L, r.T, r.W(), r.H());
+  mPathShape = EPathShape::Other;
+}
+
 void NanoVGBackend::PathRoundRect(const IRECT& r, float cornerRadius)
 {
+  FlushLines();
   nvgRoundedRect(mVG, r.L, r.T, r.W(), r.H(), cornerRadius);
+  mPathShape = EPathShape::Other;
 }
-void NanoVGBackend::PathCircle(float cx, float cy, float r) { nvgCircle(mVG, cx, cy, r); }
-void NanoVGBackend::PathEllipse(float cx, float cy, float rx, float ry) { nvgEllipse(mVG, cx, cy, rx, ry); }
+
+void NanoVGBackend::PathCircle(float cx, float cy, float r)
+{
+  FlushLines();
+  nvgCircle(mVG, cx, cy, r);
+  mPathShape = EPathShape::Other;
+}
+
+void NanoVGBackend::PathEllipse(float cx, float cy, float rx, float ry)
+{
+  FlushLines();
+  nvgEllipse(mVG, cx, cy, rx, ry);
+  mPathShape = EPathShape::Other;
+}
 
 void NanoVGBackend::PathArc(float cx, float cy, float r, float a1Deg, float a2Deg)
 {
+  FlushLines();
   // NanoVG measures angles from 3 o'clock; the graphics layer from 12 o'clock, both clockwise
   // with y down. Like nvgArc, the arc joins a path that already has points with a straight line.
   nvgArc(mVG, cx, cy, r, Radians(a1Deg - 90.f), Radians(a2Deg - 90.f), NVG_CW);
+  mPathShape = EPathShape::Other;
 }
 
 void NanoVGBackend::PathFill(const IColor& color)
 {
+  FlushLines();
   nvgFillColor(mVG, ToNVG(color));
   nvgFill(mVG);
 }
 
 void NanoVGBackend::PathStroke(const IColor& color, float thickness, ELineCap cap)
 {
+  const bool line = mPathShape == EPathShape::Line;
+  const GatheredLine points{mPathPoints[0], mPathPoints[1], mPathPoints[2], mPathPoints[3]};
+  const PixelBox touched = line ? TouchedPixels(points, thickness, cap) : PixelBox();
+  if (line && mLinesPending && mPathHeld && !mHeldLineGathered && color == mLinesColor &&
+      thickness == mLinesThickness && cap == mLinesCap && !touched.Meets(mLinesPixels))
+  {
+    mLines.push_back(points); // the next line of the gathering
+    mLinesPixels.Add(touched);
+    mHeldLineGathered = true;
+    return;
+  }
+  FlushLines();
+  if (line && mGatherLines)
+  {
+    // A first line: held back until something else than another such line comes.
+    mLines.push_back(points);
+    mLinesPixels = touched;
+    mLinesPending = true;
+    mLinesColor = color;
+    mLinesThickness = thickness;
+    mLinesCap = cap;
+    mPathHeld = true;
+    mHeldLineGathered = true;
+    return;
+  }
   nvgStrokeColor(mVG, ToNVG(color));
   nvgStrokeWidth(mVG, thickness);
   nvgLineCap(mVG, LineCap(cap));
@@ -179,7 +396,10 @@ bool NanoVGBackend::SetTextStyle(const IText& text)
 
 void NanoVGBackend::DrawText(const IText& text, float x, float y, const char* utf8)
 {
-  if (utf8 == nullptr || utf8[0] == '\0' || !SetTextStyle(text))
+  if (utf8 == nullptr || utf8[0] == '\0')
+    return;
+  FlushLines();
+  if (!SetTextStyle(text))
     return;
   nvgFillColor(mVG, ToNVG(text.mFGColor));
   nvgText(mVG, x, y, utf8, nullptr);
@@ -236,11 +456,13 @@ void NanoVGBackend::DrawImage(int imageId, float x, float y, float imageW, float
 {
   if (imageId <= 0 || dest.Empty())
     return;
+  FlushLines();
   const NVGpaint paint = nvgImagePattern(mVG, x, y, imageW, imageH, 0.f, imageId, alpha);
   nvgBeginPath(mVG);
   nvgRect(mVG, dest.L, dest.T, dest.W(), dest.H());
   nvgFillPaint(mVG, paint);
   nvgFill(mVG);
+  mPathShape = EPathShape::Other; // the image's rectangle is NanoVG's current path now
 }
 
 } // namespace iplug::igraphics

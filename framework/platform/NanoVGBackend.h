@@ -27,6 +27,10 @@ public:
   bool IsValid() const { return mVG != nullptr; }
   NVGcontext* GetContext() const { return mVG; }
 
+  // Gathering of lines (see below), on by default; off draws one stroke per
+  // line, for comparing pictures and speed.
+  void SetLineGathering(bool on) { mGatherLines = on; }
+
   // Colour the frame buffer is cleared to at the start of every frame.
   void SetClearColor(const IColor& color) { mClearColor = color; }
 
@@ -68,11 +72,56 @@ private:
   // Sets face, size and alignment for the text; false when no face is loaded at all.
   bool SetTextStyle(const IText& text);
 
+  // Straight lines stroked one after another with the same colour, width and
+  // cap (a waveform's columns) are gathered into one path of separate
+  // sub-paths, so nothing joins them, and stroked once: one stroke per line
+  // costs NanoVG a call with its own state and stencil passes, which a
+  // software GL cannot afford a thousand times a frame. The picture stays the
+  // same: a line joins only when it touches no pixel that the gathered lines
+  // touch (one stroke draws overlapping parts once, separate strokes blend
+  // them twice), and the lines are stroked in the state they were drawn in:
+  // anything else (another kind of path, a fill, text, an image, a clip, an
+  // alpha or a save) strokes them first.
+  enum class EPathShape { Empty, MoveTo, Line, Other }; // what the current path holds
+  struct GatheredLine
+  {
+    float x1, y1, x2, y2;
+  };
+  // Device pixels, inclusive, whose centres a stroke may cover.
+  struct PixelBox
+  {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left || bottom < top; }
+    bool Meets(const PixelBox& o) const
+    {
+      return !Empty() && !o.Empty() && left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+    void Add(const PixelBox& o);
+  };
+  PixelBox TouchedPixels(const GatheredLine& line, float thickness, ELineCap cap) const;
+  // Strokes the gathered lines; a path held back after them becomes NanoVG's
+  // current path.
+  void FlushLines();
+
   std::function<bool()> mMakeCurrent;
   NVGcontext* mVG = nullptr;
   int mFallbackFont = -1; // the first face loaded; draws text whose face is unknown
   IColor mClearColor = COLOR_BLACK;
   int mFrameHeight = 0;   // device pixels, for reading rows from the top
+  float mPixelRatio = 1.f;
+
+  EPathShape mPathShape = EPathShape::Empty;
+  float mPathPoints[4] = {};          // the current path's move-to and line-to points
+  bool mGatherLines = true;
+  bool mLinesPending = false;         // gathered lines wait for their stroke
+  std::vector<GatheredLine> mLines;   // keeps its capacity from frame to frame
+  PixelBox mLinesPixels;              // the pixels the gathered lines touch
+  IColor mLinesColor;
+  float mLinesThickness = 0.f;
+  ELineCap mLinesCap = ELineCap::Butt;
+  bool mPathHeld = false;             // the current path is held here, not yet given to NanoVG
+  bool mHeldLineGathered = false;     // the held path is the last gathered line
+  float mGlobalAlpha = 1.f;
 };
 
 } // namespace iplug::igraphics

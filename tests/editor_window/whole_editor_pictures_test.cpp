@@ -10,6 +10,7 @@
 #include "framework/base/HeadlessHost.h"
 #include "framework/graphics/IControls.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/platform/NanoVGBackend.h"
 #include "framework/platform/PlatformServices.h"
 #include "framework/platform/X11PlatformWindow.h"
 #include "plugin/MOKAN.h"
@@ -265,6 +266,25 @@ TEST_F(WholeEditorPicturesTest, LoadedAtTheSmallestAndALargeSize)
   host.Idle();
   Capture();
   Save("editor_loaded_1600x1000");
+}
+
+// The NanoVG back end gathers the waveforms' column lines into one stroke:
+// the picture must stay what one stroke per line draws.
+TEST_F(WholeEditorPicturesTest, GatheredLinesDrawTheSamePixelsAsOneStrokePerLine)
+{
+  LoadKick();
+  PlayTo(0.4);
+  NanoVGBackend& backend = mWindow->GetNanoVGBackend();
+  backend.SetLineGathering(false);
+  Capture();
+  const std::vector<std::uint8_t> strokePerLine = mPixels;
+  backend.SetLineGathering(true);
+  Capture();
+  ASSERT_EQ(mPixels.size(), strokePerLine.size());
+  int differing = 0;
+  for (size_t i = 0; i < mPixels.size(); ++i)
+    differing += mPixels[i] != strokePerLine[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0) << "channel values that differ";
 }
 
 } // namespace

@@ -249,5 +249,65 @@ TEST_F(NanoVGBackendTest, TheLogoIsDrawnPixelForPixel)
   mBackend->DeleteImage(image);
 }
 
+// Lines gathered into one stroke must draw what one stroke per line draws,
+// whatever comes between them: crossing translucent lines, neighbouring
+// columns, other shapes, alpha, clips, text, a path stroked twice.
+TEST_F(NanoVGBackendTest, GatheredLinesDrawWhatOneStrokePerLineDraws)
+{
+  ASSERT_TRUE(LoadRoboto());
+  auto line = [](IGraphicsBackend& b, const IColor& c, float x1, float y1, float x2, float y2, float w = 1.f) {
+    b.PathClear();
+    b.PathMoveTo(x1, y1);
+    b.PathLineTo(x2, y2);
+    b.PathStroke(c, w, ELineCap::Butt);
+  };
+  auto scene = [&](IGraphicsBackend& b) {
+    const IColor faint = kGold.WithAlpha(90);
+    for (int c = 0; c < 120; ++c) // columns, as a waveform draws them
+      line(b, faint, 20.5f + c, 40.f, 20.5f + c, 120.f);
+    for (int c = 0; c < 120; ++c)
+      line(b, kBlue, 20.5f + c, 80.f - (c % 17), 20.5f + c, 80.f + (c % 11));
+    line(b, faint, 200, 20, 300, 120, 3.f); // a cross of translucent lines
+    line(b, faint, 200, 120, 300, 20, 3.f);
+    line(b, faint, 250, 20, 250, 120, 2.f);
+    line(b, faint, 150.5f, 150, 150.5f, 200); // the same line twice in a row
+    line(b, faint, 150.5f, 150, 150.5f, 200);
+    b.SetGlobalAlpha(0.5f);
+    line(b, kGold, 160.5f, 150, 160.5f, 200);
+    b.SetGlobalAlpha(1.f);
+    line(b, kGold, 161.5f, 150, 161.5f, 200);
+    b.PathClear();
+    b.PathRect(IRECT(170, 150, 190, 170));
+    b.PathFill(faint);
+    line(b, kBlue, 171.5f, 140, 171.5f, 180);
+    b.Save();
+    b.SetClipRect(IRECT(0, 210, 100, 260));
+    for (int c = 0; c < 60; ++c)
+      line(b, kBlue, 50.5f + c, 205.f, 50.5f + c, 270.f);
+    b.Restore();
+    line(b, kGold, 120, 230, 200, 230, 1.5f);
+    b.DrawText(IText(14.f, kGold, "Roboto-Regular"), 210, 230, "after the lines");
+    line(b, kGold, 210, 240, 300, 240, 1.5f);
+    // A line stroked, then stroked again in another colour without a new path.
+    b.PathClear();
+    b.PathMoveTo(320.5f, 150);
+    b.PathLineTo(320.5f, 250);
+    b.PathStroke(faint, 1.f, ELineCap::Butt);
+    b.PathStroke(kBlue.WithAlpha(90), 1.f, ELineCap::Butt);
+  };
+  mBackend->SetLineGathering(false);
+  Render(scene);
+  const std::vector<std::uint8_t> strokePerLine = mPixels;
+  mBackend->SetLineGathering(true);
+  Render(scene);
+  ASSERT_EQ(mPixels.size(), strokePerLine.size());
+  int differing = 0;
+  for (size_t i = 0; i < mPixels.size(); ++i)
+    differing += mPixels[i] != strokePerLine[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(AnyInkIn(20, 40, 140, 120));
+  EXPECT_FALSE(AnyInkIn(0, 262, 40, 300)) << "the clip held for the gathered columns";
+}
+
 } // namespace
 } // namespace iplug::igraphics
