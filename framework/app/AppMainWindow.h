@@ -32,6 +32,8 @@ public:
   // One turn of the loop: waits at most maxWaitMs for X events or a timer, handles the events
   // and runs the due timers. Posted messages are left for the main loop. Used by nested loops.
   void RunOnce(int maxWaitMs);
+  // Sends the posted messages in order (the main loop does this before each turn).
+  void DispatchPosted();
 
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam);
   void Post(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -61,7 +63,6 @@ private:
     WPARAM wParam;
     LPARAM lParam;
   };
-  void DispatchPosted();
 
   DLGPROC mProc;
   igraphics::IGraphics* mEditor = nullptr;

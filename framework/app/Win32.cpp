@@ -252,6 +252,10 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   if (x < 0 || y < 0 || srcX < 0 || srcY < 0 || width <= 0 || height <= 0)
     return FALSE;
 
+  // The frame shown last must have reached the window before it is read.
+  native.MakeCurrent();
+  glXWaitGL();
+  XSync(native.GetDisplay(), False);
   XImage* image = XGetImage(native.GetDisplay(), native.GetWindow(), srcX, srcY, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image)
