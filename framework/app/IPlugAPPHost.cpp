@@ -51,6 +51,14 @@ bool IPlugAPPHost::Init()
   const bool stateRead = InitState();
   TryToChangeAudioDriverType();
   InitMidi();
+  // A new settings file records the driver that was chosen for it.
+  if (mWriteSettingsAfterInit)
+  {
+    std::string error;
+    if (!WriteSettingsFile(mSettingsPath, mSettings, &error))
+      std::fprintf(stderr, "MOKAN: %s\n", error.c_str());
+    mWriteSettingsAfterInit = false;
+  }
   return stateRead;
 }
 
@@ -68,8 +76,7 @@ bool IPlugAPPHost::InitState()
   {
     case ESettingsRead::kRead: return true;
     case ESettingsRead::kMissing:
-      if (!WriteSettingsFile(mSettingsPath, mSettings, &error))
-        std::fprintf(stderr, "MOKAN: %s\n", error.c_str());
+      mWriteSettingsAfterInit = true; // with the defaults, once Init has chosen the driver
       return true;
     case ESettingsRead::kDamaged:
       std::fprintf(stderr, "MOKAN: %s; using the default settings\n", error.c_str());

@@ -52,7 +52,8 @@ public:
   // Host name "standalone", the settings file, the audio driver, the device probes and the MIDI
   // input. Returns false when the settings could not be read (the defaults are used).
   bool Init();
-  // Reads the settings file; a missing one gives the defaults and is written.
+  // Reads the settings file; a missing one gives the defaults and is written (by Init, once the
+  // driver is chosen).
   bool InitState();
   // Stops and deletes the audio device object and makes one for the settings' driver.
   bool TryToChangeAudioDriverType();
@@ -131,6 +132,7 @@ private:
   std::unique_ptr<Plugin> mPlug;
   AppSettings mSettings;
   std::string mSettingsPath;
+  bool mWriteSettingsAfterInit = false;
   std::unique_ptr<RtAudio> mDAC;
   std::unique_ptr<RtMidiIn> mMidiIn;
   SilentDriver mSilentDriver;
