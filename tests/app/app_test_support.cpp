@@ -114,6 +114,19 @@ std::optional<Picture> LoadPng(const std::string& path)
   return picture;
 }
 
+bool WaitForChild(pid_t pid, std::chrono::milliseconds timeout, int* status)
+{
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  int ignored = 0;
+  do
+  {
+    if (waitpid(pid, status ? status : &ignored, WNOHANG) == pid)
+      return true;
+    std::this_thread::sleep_for(10ms); // polling the child's end, bounded by timeout
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                       std::chrono::milliseconds timeout)
 {
@@ -155,13 +168,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::map<std::
     return run;
 
   int status = 0;
-  bool ended = false;
-  while (!ended && std::chrono::steady_clock::now() - start < timeout)
-  {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended)
-      std::this_thread::sleep_for(10ms); // polling the child's end, bounded by timeout
-  }
+  const bool ended = WaitForChild(pid, timeout, &status);
   run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   if (!ended)
   {

@@ -6,9 +6,12 @@
 #include "framework/app/AppMainWindow.h"
 #include "framework/app/IPlugAPPHost.h"
 #include "plugin/MOKAN.h"
+#include "tests/support/skip_without_display.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -21,14 +24,6 @@
 namespace mokan::test {
 
 using namespace std::chrono_literals;
-
-#define MOKAN_SKIP_WITHOUT_X_DISPLAY()                                                                   \
-  do                                                                                                     \
-  {                                                                                                      \
-    const char* display = std::getenv("DISPLAY");                                                        \
-    if (display == nullptr || display[0] == '\0')                                                        \
-      GTEST_SKIP() << "no X display: DISPLAY is not set (run under xvfb-run)";                           \
-  } while (false)
 
 // Sets an environment variable for one scope.
 class ScopedEnv
@@ -105,6 +100,9 @@ struct ProgramRun
   std::string standardError;
   std::chrono::milliseconds elapsed{0};
 };
+// Waits at most timeout for the child pid to end; true with its wait status in *status when it did.
+bool WaitForChild(pid_t pid, std::chrono::milliseconds timeout, int* status = nullptr);
+
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                       std::chrono::milliseconds timeout = 60s);
 

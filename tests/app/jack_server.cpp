@@ -19,26 +19,13 @@ namespace mokan::test {
 namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
-constexpr auto kStopTimeout = std::chrono::seconds(10);
+constexpr auto kStopTimeout = std::chrono::milliseconds(10000);
 
 jack_client_t* OpenClient(const std::string& serverName, const char* clientName)
 {
   jack_status_t status;
   return jack_client_open(clientName, static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
                           serverName.c_str());
-}
-
-bool WaitForExit(pid_t pid, std::chrono::steady_clock::duration timeout)
-{
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < end)
-  {
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10)); // polling the server's end, bounded
-  }
-  return false;
 }
 
 } // namespace
@@ -50,7 +37,9 @@ JackServer::JackServer(int sampleRate, int periodFrames)
   static int counter = 0;
   mName = "mokan-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   mLogPath = "/tmp/" + mName + ".log";
-  std::vector<std::string> args = {"/usr/bin/jackd", "--no-realtime", "--name", mName, "-d", "dummy",
+  std::vector<std::string> args = {"/usr/bin/jackd", "--no-realtime", "--name", mName,
+                                   // A loaded test machine must not make the server drop its clients.
+                                   "--timeout", "10000", "-d", "dummy",
                                    "-r", std::to_string(sampleRate), "-p", std::to_string(periodFrames)};
   std::vector<char*> argv;
   for (std::string& a : args)
@@ -93,7 +82,7 @@ JackServer::~JackServer()
   if (mPid > 0)
   {
     kill(mPid, SIGTERM);
-    if (!WaitForExit(mPid, kStopTimeout))
+    if (!WaitForChild(mPid, kStopTimeout))
     {
       kill(mPid, SIGKILL);
       waitpid(mPid, nullptr, 0);

@@ -14,6 +14,9 @@
 
 #include <sndfile.h>
 
+// Xlib last: its macros (None, Status, Bool) clash with names in the headers above.
+#include "framework/platform/X11GLWindow.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -80,7 +83,7 @@ struct BoxLog
 
 TEST(MainWindow, ShowsTheEditorAtItsSizeAndThePictureMatchesIt)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   ASSERT_NE(app.Editor(), nullptr);
   EXPECT_EQ(iplug::gHWND, app.Window());
@@ -94,6 +97,17 @@ TEST(MainWindow, ShowsTheEditorAtItsSizeAndThePictureMatchesIt)
   for (bool printWindowFails : {false, true}) // PrintWindow, then its BitBlt fallback
   {
     SCOPED_TRACE(printWindowFails ? "BitBlt (XGetImage)" : "PrintWindow (GL read-back)");
+    if (printWindowFails)
+    {
+      // XGetImage copies what the screen shows: other tests' windows on the same X server must not
+      // cover ours. Raise it and let it draw again before the copy.
+      iplug::igraphics::X11GLWindow* native = app.MainWindow().NativeWindow();
+      ASSERT_NE(native, nullptr);
+      XRaiseWindow(native->GetDisplay(), native->GetWindow());
+      XSync(native->GetDisplay(), False);
+      app.Editor()->SetAllControlsDirty();
+      ASSERT_TRUE(app.PumpUntil([&] { return !app.Editor()->IsDirty(); }));
+    }
     iplug::win32::SetPrintWindowFails(printWindowFails);
     const std::string path = app.Folder().file(printWindowFails ? "blit.png" : "print.png");
     const bool saved = SaveWindowScreenshot(app.Window(), path.c_str());
@@ -111,7 +125,7 @@ TEST(MainWindow, ShowsTheEditorAtItsSizeAndThePictureMatchesIt)
 
 TEST(MainWindow, SaveScreenshotCommandWritesATimeStampedPictureAndOpensItOnYes)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   // TMPDIR without a trailing separator: the picture still goes inside it.
   const std::string folder = app.Folder().file("pictures");
@@ -159,7 +173,7 @@ TEST(MainWindow, SaveScreenshotCommandWritesATimeStampedPictureAndOpensItOnYes)
 
 TEST(MainWindow, SaveScreenshotCommandReportsAFailure)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   ScopedEnv tmpdir("TMPDIR", app.Folder().file("missing-folder").c_str());
   BoxLog boxes(IDOK);
@@ -170,7 +184,7 @@ TEST(MainWindow, SaveScreenshotCommandReportsAFailure)
 
 TEST(MainWindow, CtrlShiftSSavesAPictureThroughTheCommand)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   const std::string folder = app.Folder().file("pictures/");
   fs::create_directories(folder);
@@ -187,7 +201,7 @@ TEST(MainWindow, CtrlShiftSSavesAPictureThroughTheCommand)
 
 TEST(MainWindow, ScreenshotTimerSavesThePictureAndEndsTheWindow)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   const std::string path = app.Folder().file("timer.png");
   app.Host()->mScreenshotPath.Set(path.c_str());
@@ -205,7 +219,7 @@ TEST(MainWindow, ScreenshotTimerSavesThePictureAndEndsTheWindow)
 
 TEST(MainWindow, QuitAboutAndPreferencesAreReachedByKeysAndTheMenu)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   iplug::AppMenuLayer* menu = app.Host()->GetMenuLayer();
   ASSERT_NE(menu, nullptr);
@@ -244,7 +258,7 @@ TEST(MainWindow, QuitAboutAndPreferencesAreReachedByKeysAndTheMenu)
 
 TEST(MainWindow, ClosingTheWindowFromTheWindowManagerEndsTheLoop)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app;
   SendMessage(app.Window(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(app.Window()));

@@ -40,7 +40,7 @@ bool RiserReady(AppHarness& app)
 
 TEST(NoDeviceMode, OpensNoDeviceButRendersARiserAndExportsIt)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app({.noIO = true, .settingsText = "[audio]\nsamplerate=44100\nbuffersize=256\n"});
   iplug::IPlugAPPHost& host = *app.Host();
   EXPECT_FALSE(host.IsStreamRunning());
@@ -74,7 +74,7 @@ TEST(NoDeviceMode, OpensNoDeviceButRendersARiserAndExportsIt)
 
 TEST(NoDeviceMode, PreferencesOkOpensNothingShowsNoErrorAndWritesTheSettings)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app({.noIO = true, .settingsText = ""});
   iplug::AppMenuLayer& menu = *app.Host()->GetMenuLayer();
   iplug::igraphics::IGraphics& g = *app.Editor();
@@ -116,7 +116,7 @@ TEST(NoDeviceMode, PreferencesOkOpensNothingShowsNoErrorAndWritesTheSettings)
 
 TEST(NoDeviceMode, TheOpenPanelKeepsInputFromTheEditor)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   AppHarness app({.noIO = true, .settingsText = ""});
   iplug::AppMenuLayer& menu = *app.Host()->GetMenuLayer();
   iplug::igraphics::IGraphics& g = *app.Editor();
@@ -134,7 +134,7 @@ TEST(NoDeviceMode, TheOpenPanelKeepsInputFromTheEditor)
 
 TEST(QuitDuringExport, TheTargetIsCompleteOrAbsentNeverHalfWritten)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   std::string target;
   std::string folder;
   {

@@ -21,7 +21,7 @@ std::map<std::string, std::string> Environment(const TempDir& folder)
 
 TEST(Program, ScreenshotModeWritesTheWindowPictureAndExitsZero)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   TempDir folder;
   const std::string path = folder.file("out.png");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--screenshot", path},
@@ -46,7 +46,7 @@ TEST(Program, ScreenshotModeWritesTheWindowPictureAndExitsZero)
 
 TEST(Program, ScreenshotIntoAMissingFolderWritesNothingAndExitsNonZero)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   TempDir folder;
   const std::string path = folder.file("missing/out.png");
   const ProgramRun run = RunProgram({"--screenshot", path}, Environment(folder));
@@ -59,7 +59,7 @@ TEST(Program, ScreenshotIntoAMissingFolderWritesNothingAndExitsNonZero)
 
 TEST(Program, StartsWhateverTheSettingsFileHolds)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   std::string garbage(8192, '\0');
   std::mt19937 random(4101);
   for (char& c : garbage)

@@ -35,7 +35,7 @@ bool RiserReady(AppHarness& app)
 
 TEST(RealDevices, JackAudioAndJackMidiPlayTheRiserOnANote)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   MOKAN_START_JACK(server);
   // No settings file: the first driver with an output is JACK, and MIDI follows it.
   AppHarness app({.noIO = false, .settingsText = ""});
@@ -65,15 +65,31 @@ TEST(RealDevices, JackAudioAndJackMidiPlayTheRiserOnANote)
   EXPECT_EQ(listener.Peak(), 0.f);
 
   const long long blocksBefore = host.BlocksProcessed();
-  listener.SendNoteOn(60, 110);
-  ASSERT_TRUE(app.PumpUntil([&] { return host.MidiMessagesDelivered() > 0; })) << "the note never reached the plug-in";
+  // The note goes out again every few seconds until it arrives: a loaded machine may make the JACK
+  // graph skip a cycle, but a MIDI path that works delivers one of them.
+  int notesSent = 0;
+  auto lastSend = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+  ASSERT_TRUE(app.PumpUntil([&] {
+    if (host.MidiMessagesDelivered() > 0)
+      return true;
+    if (std::chrono::steady_clock::now() - lastSend > std::chrono::seconds(3))
+    {
+      listener.SendNoteOn(60, 110);
+      lastSend = std::chrono::steady_clock::now();
+      ++notesSent;
+    }
+    return false;
+  }))
+      << notesSent << " notes sent, "
+      << "none reached the plug-in; the last one left: " << listener.NoteSent() << ", frames heard "
+      << listener.FramesHeard() << "\nserver log:\n" << server.Log();
   ASSERT_TRUE(app.PumpUntil([&] { return listener.Peak() > 0.01f; })) << "the riser was not heard";
   EXPECT_GT(host.BlocksProcessed(), blocksBefore);
 }
 
 TEST(RealDevices, PreferencesOkReopensTheDevicesAndRecordsTheChoice)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   MOKAN_START_JACK(server);
   AppHarness app({.noIO = false, .settingsText = "[audio]\ndriver=jack\nbuffersize=512\n[midi]\nindev=\n"});
   iplug::IPlugAPPHost& host = *app.Host();
@@ -104,7 +120,7 @@ TEST(RealDevices, PreferencesOkReopensTheDevicesAndRecordsTheChoice)
 
 TEST(RealDevices, ADeviceThatCannotOpenShowsItsErrorAndTheApplicationRunsOnSilently)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   // A JACK server that does not exist.
   ScopedEnv jackServerName("JACK_DEFAULT_SERVER", "mokan-test-no-such-server");
   AppHarness app({.noIO = false, .settingsText = "[audio]\ndriver=jack\n[midi]\nindev=\n"});
@@ -123,7 +139,7 @@ TEST(RealDevices, ADeviceThatCannotOpenShowsItsErrorAndTheApplicationRunsOnSilen
 
 TEST(RealDevices, AlsaSequencerVirtualPortTakesNotes)
 {
-  MOKAN_SKIP_WITHOUT_X_DISPLAY();
+  MOKAN_SKIP_WITHOUT_DISPLAY();
   if (access("/dev/snd/seq", R_OK | W_OK) != 0)
     GTEST_SKIP() << "this machine has no ALSA sequencer (/dev/snd/seq); the JACK MIDI path is tested instead";
   MOKAN_START_JACK(server);
