@@ -113,6 +113,7 @@ public:
   void ShowError(const std::string& text, const char* title);
 
 private:
+  friend struct IPlugAPPHostTestAccess;
   IPlugAPPHost();
 
   // Audio thread (or the silent driver's): MIDI from the queue, then one block of processing.

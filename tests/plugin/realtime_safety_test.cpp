@@ -1,151 +1,18 @@
 // While riser and hit play, ProcessBlock must neither allocate memory nor
-// take a lock. This test binary counts every operator new, malloc, calloc,
-// realloc and mutex lock made by the test's own thread while counting is on.
-//
-// AddressSanitizer and ThreadSanitizer bring their own allocator and their
-// own mutex interceptors, which cannot be replaced from here: under them the
-// test is skipped. It runs in every other build.
+// take a lock, counted by the allocation and lock counters of the test
+// support (skipped under the sanitizers, whose allocator cannot be replaced).
 #include "tests/plugin/plugin_test_support.h"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MOKAN_COUNT_ALLOCATIONS 0
-#else
-#define MOKAN_COUNT_ALLOCATIONS 1
-#endif
+#include "tests/support/realtime_counters.h"
+
+#include <cstdlib>
+#include <mutex>
 
 #if MOKAN_COUNT_ALLOCATIONS
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool tCounting = false;
-thread_local int tAllocations = 0;
-thread_local int tLocks = 0;
-
-void CountAllocation()
-{
-  if (tCounting)
-    ++tAllocations;
-}
-
-void* AllocateOrThrow(std::size_t size)
-{
-  CountAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-  CountAllocation();
-  void* p = nullptr;
-  const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-  if (posix_memalign(&p, align, size == 0 ? 1 : size) != 0)
-    throw std::bad_alloc();
-  return p;
-}
-
-template <typename Fn>
-Fn NextSymbol(const char* name)
-{
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-} // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-
-void* malloc(std::size_t size)
-{
-  if (tCounting)
-    ++tAllocations;
-  return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size)
-{
-  if (tCounting)
-    ++tAllocations;
-  return __libc_calloc(count, size);
-}
-
-void* realloc(void* p, std::size_t size)
-{
-  if (tCounting)
-    ++tAllocations;
-  return __libc_realloc(p, size);
-}
-
-int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-  static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-  if (tCounting)
-    ++tLocks;
-  return next(mutex);
-}
-
-int pthread_mutex_trylock(pthread_mutex_t* mutex)
-{
-  static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
-  if (tCounting)
-    ++tLocks;
-  return next(mutex);
-}
-} // extern "C"
-
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  CountAllocation();
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  CountAllocation();
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
-
-// Counts allocations and locks of this thread while it lives.
-class CountingScope
-{
-public:
-  CountingScope()
-  {
-    tAllocations = 0;
-    tLocks = 0;
-    tCounting = true;
-  }
-  ~CountingScope() { tCounting = false; }
-  int Allocations() const { return tAllocations; }
-  int Locks() const { return tLocks; }
-};
-
-} // namespace
-
+using mokan::test::CountingScope;
 using namespace mokan_test;
 
 TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
@@ -155,7 +22,7 @@ TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
   int locks = 0;
   {
     CountingScope scope;
-    auto* value = new int(3);
+    int* volatile value = new int(3); // volatile: a new and delete pair may be left out otherwise
     void* volatile raw = std::malloc(16);
     std::free(raw);
     delete value;
