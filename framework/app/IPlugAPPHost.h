@@ -126,7 +126,7 @@ private:
   bool StartSilentDriver();
 
   // Main window (IPlugAPP_dialog.cpp).
-  void OpenEditorInWindow(HWND hwnd);
+  bool OpenEditorInWindow(HWND hwnd);
   void CloseEditorInWindow(HWND hwnd);
 
   std::string mHostName;

@@ -33,15 +33,13 @@ int IPlugAPPHost::RunMainWindow()
   return window.Run();
 }
 
-void IPlugAPPHost::OpenEditorInWindow(HWND hwnd)
+bool IPlugAPPHost::OpenEditorInWindow(HWND hwnd)
 {
   AppMainWindow* window = AppMainWindow::From(hwnd);
   if (!mPlug->OpenWindow(nullptr))
   {
     std::fprintf(stderr, "MOKAN: cannot open the main window (is DISPLAY set to a running X server?)\n");
-    PostQuitMessage(1);
-    DestroyWindow(hwnd);
-    return;
+    return false;
   }
   igraphics::IGraphics* editor = mPlug->GetUI();
   window->SetEditor(editor);
@@ -52,6 +50,7 @@ void IPlugAPPHost::OpenEditorInWindow(HWND hwnd)
   for (const auto& [text, title] : mPendingErrors)
     editor->ShowMessageBox(text.c_str(), title.c_str(), igraphics::kMB_OK);
   mPendingErrors.clear();
+  return true;
 }
 
 void IPlugAPPHost::CloseEditorInWindow(HWND hwnd)
@@ -76,9 +75,13 @@ INT_PTR IPlugAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
     case WM_INITDIALOG:
     {
       gHWND = hwnd;
-      host->OpenEditorInWindow(hwnd);
-      if (!host->mPlug->GetUI())
+      if (!host->OpenEditorInWindow(hwnd))
+      {
+        // Without a window there is nothing to run: end, and say so in the exit code.
+        PostQuitMessage(1);
+        DestroyWindow(hwnd); // deletes the host
         return 0;
+      }
       Plugin* plug = host->mPlug.get();
       host->mIdleTimer = window->Timers().AddTimer(std::chrono::milliseconds(kIdleTimerMs), [plug] { plug->OnTimer(); });
       MainDlgInitDialogAddition(*host, hwnd);

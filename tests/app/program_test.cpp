@@ -57,6 +57,17 @@ TEST(Program, ScreenshotIntoAMissingFolderWritesNothingAndExitsNonZero)
   EXPECT_FALSE(fs::exists(folder.file("missing")));
 }
 
+TEST(Program, WithoutAnXServerItSaysSoAndEnds)
+{
+  TempDir folder;
+  auto env = Environment(folder);
+  env["DISPLAY"] = "";
+  const ProgramRun run = RunProgram({"--screenshot", folder.file("out.png")}, env);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.standardError.find("cannot open the main window"), std::string::npos) << run.standardError;
+  EXPECT_FALSE(fs::exists(folder.file("out.png")));
+}
+
 TEST(Program, StartsWhateverTheSettingsFileHolds)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
