@@ -127,6 +127,34 @@ bool WaitForChild(pid_t pid, std::chrono::milliseconds timeout, int* status)
   return false;
 }
 
+const std::vector<ExpectedPixel>& EditorPixels()
+{
+  static const std::vector<ExpectedPixel> pixels = {
+      {10, 10, 18, 18, 22, "background, top left"},
+      {512, 310, 18, 18, 22, "background, centre"},
+      {900, 600, 18, 18, 22, "background, bottom right"},
+  };
+  return pixels;
+}
+
+void ExpectEditorPicture(const Picture& picture)
+{
+  ASSERT_EQ(picture.width, 1024);
+  ASSERT_EQ(picture.height, 620);
+  EXPECT_EQ(picture.channelsInFile, 4) << "an RGBA PNG";
+  for (const ExpectedPixel& p : EditorPixels())
+  {
+    const unsigned char* pixel = picture.At(p.x, p.y);
+    EXPECT_EQ(pixel[0], p.r) << p.what;
+    EXPECT_EQ(pixel[1], p.g) << p.what;
+    EXPECT_EQ(pixel[2], p.b) << p.what;
+  }
+  size_t opaque = 0;
+  for (size_t i = 3; i < picture.rgba.size(); i += 4)
+    opaque += picture.rgba[i] == 255 ? 1 : 0;
+  EXPECT_EQ(opaque, picture.rgba.size() / 4) << "every pixel has alpha 255";
+}
+
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                       std::chrono::milliseconds timeout)
 {

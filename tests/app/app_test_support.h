@@ -92,6 +92,19 @@ struct Picture
 };
 std::optional<Picture> LoadPng(const std::string& path);
 
+// Pixels of the editor at known points, as a picture of the window must show them. Extend the
+// table in app_test_support.cpp when the editor's controls land.
+struct ExpectedPixel
+{
+  int x;
+  int y;
+  unsigned char r, g, b;
+  const char* what;
+};
+const std::vector<ExpectedPixel>& EditorPixels();
+// A 1024 x 620 RGBA picture of the editor: the table's pixels, and alpha 255 everywhere.
+void ExpectEditorPicture(const Picture& picture);
+
 // The MOKAN program run as a child process with extra environment variables; waits for it at most
 // timeout (then kills it). exitCode is -1 when it was killed or did not end.
 struct ProgramRun

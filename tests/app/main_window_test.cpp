@@ -26,39 +26,6 @@ namespace fs = std::filesystem;
 using namespace mokan::test;
 using iplug::igraphics::IKeyPress;
 
-// Pixels of the editor at known points, as the picture must show them. Extend the table when the
-// editor's controls land.
-struct ExpectedPixel
-{
-  int x;
-  int y;
-  unsigned char r, g, b;
-  const char* what;
-};
-const ExpectedPixel kEditorPixels[] = {
-    {10, 10, 18, 18, 22, "background, top left"},
-    {512, 310, 18, 18, 22, "background, centre"},
-    {900, 600, 18, 18, 22, "background, bottom right"},
-};
-
-void ExpectEditorPicture(const Picture& picture)
-{
-  ASSERT_EQ(picture.width, 1024);
-  ASSERT_EQ(picture.height, 620);
-  EXPECT_EQ(picture.channelsInFile, 4) << "an RGBA PNG";
-  for (const ExpectedPixel& p : kEditorPixels)
-  {
-    const unsigned char* pixel = picture.At(p.x, p.y);
-    EXPECT_EQ(pixel[0], p.r) << p.what;
-    EXPECT_EQ(pixel[1], p.g) << p.what;
-    EXPECT_EQ(pixel[2], p.b) << p.what;
-  }
-  size_t opaque = 0;
-  for (size_t i = 3; i < picture.rgba.size(); i += 4)
-    opaque += picture.rgba[i] == 255 ? 1 : 0;
-  EXPECT_EQ(opaque, picture.rgba.size() / 4) << "every pixel has alpha 255";
-}
-
 // Answers of the message boxes the window code asks, recorded.
 struct BoxLog
 {
@@ -93,6 +60,25 @@ TEST(MainWindow, ShowsTheEditorAtItsSizeAndThePictureMatchesIt)
   EXPECT_EQ(client.bottom, 620);
   // The window has shown a frame of the editor.
   ASSERT_TRUE(app.PumpUntil([&] { return !app.Editor()->IsDirty(); }));
+  // It is centred on the screen and offers the editor's size range to the window manager.
+  {
+    iplug::igraphics::X11GLWindow* native = app.MainWindow().NativeWindow();
+    ASSERT_NE(native, nullptr);
+    Display* display = native->GetDisplay();
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, native->GetWindow(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, std::max(0, (DisplayWidth(display, DefaultScreen(display)) - 1024) / 2));
+    EXPECT_EQ(y, std::max(0, (DisplayHeight(display, DefaultScreen(display)) - 620) / 2));
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, native->GetWindow(), &hints, &supplied));
+    EXPECT_EQ(hints.min_width, 800);
+    EXPECT_EQ(hints.min_height, 620);
+    EXPECT_EQ(hints.max_width, 8192);
+    EXPECT_EQ(hints.max_height, 8192);
+  }
 
   for (bool printWindowFails : {false, true}) // PrintWindow, then its BitBlt fallback
   {

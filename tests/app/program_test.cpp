@@ -33,14 +33,7 @@ TEST(Program, ScreenshotModeWritesTheWindowPictureAndExitsZero)
     EXPECT_GE(run.elapsed, std::chrono::milliseconds(500)) << "the picture is taken 500 ms after the window opens";
     const auto picture = LoadPng(path);
     ASSERT_TRUE(picture.has_value());
-    EXPECT_EQ(picture->width, 1024);
-    EXPECT_EQ(picture->height, 620);
-    EXPECT_EQ(picture->channelsInFile, 4);
-    const unsigned char* centre = picture->At(512, 310);
-    EXPECT_EQ(centre[0], 18);
-    EXPECT_EQ(centre[1], 18);
-    EXPECT_EQ(centre[2], 22);
-    EXPECT_EQ(centre[3], 255);
+    ExpectEditorPicture(*picture);
   }
 }
 
