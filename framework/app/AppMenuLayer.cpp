@@ -22,7 +22,7 @@ constexpr float kMenuW = 250.f;
 constexpr float kPanelW = 500.f;
 constexpr float kRowH = 34.f;
 constexpr float kPanelTop = 54.f;
-constexpr float kPanelBottom = 62.f;
+constexpr float kPanelBottom = 88.f; // room for a note and the buttons
 constexpr float kLabelW = 150.f;
 
 const IColor kDim(150, 0, 0, 0);
@@ -54,6 +54,27 @@ const IText& TitleText()
 {
   static const IText text(17.f, kAccent, "Roboto-Bold", EAlign::Near, EVAlign::Middle);
   return text;
+}
+
+// The text, cut at a character boundary and ended with an ellipsis when it is wider than width.
+std::string FitText(const igraphics::IGraphics& g, const IText& style, const std::string& text, float width)
+{
+  IRECT bounds;
+  if (g.MeasureText(style, text.c_str(), bounds) <= width)
+    return text;
+  std::string cut = text;
+  while (!cut.empty())
+  {
+    do
+      cut.pop_back();
+    while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+    if (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0xC0)
+      cut.pop_back(); // the lead byte of the character just cut
+    const std::string candidate = cut + "\xE2\x80\xA6";
+    if (g.MeasureText(style, candidate.c_str(), bounds) <= width)
+      return candidate;
+  }
+  return {};
 }
 
 bool IsShortcut(const igraphics::IKeyPress& key, char character, bool shift)
@@ -156,7 +177,7 @@ void AppMenuLayer::DrawMenu(igraphics::IGraphics& g)
     const IRECT r = MenuItemRect(g, i);
     if (i == mHoverItem)
       g.FillRoundRect(kHover, r, 3.f);
-    g.DrawText(LabelText(), item.label.c_str(), r.GetPadded(-10.f, 0.f, 0.f, 0.f));
+    g.DrawText(LabelText(), item.label.c_str(), r.GetPadded(10.f, 0.f, 0.f, 0.f));
     if (item.key)
     {
       std::string shortcut = item.shift ? "Ctrl+Shift+" : "Ctrl+";
@@ -183,7 +204,8 @@ void AppMenuLayer::DrawPanel(igraphics::IGraphics& g)
       g.DrawRoundRect(kAccent, value, 4.f);
     g.DrawText(CentredText(), "<", value.GetFromLeft(24.f));
     g.DrawText(CentredText(), ">", value.GetFromRight(24.f));
-    g.DrawText(CentredText(), mForm->SelectedLabel(row).c_str(), value.GetPadded(-24.f, 0.f, -24.f, 0.f));
+    const IRECT text = value.GetPadded(24.f, 0.f, -24.f, 0.f);
+    g.DrawText(CentredText(), FitText(g, CentredText(), mForm->SelectedLabel(row), text.W()).c_str(), text);
   }
   const IRECT ok = OkButtonRect(g);
   const IRECT cancel = CancelButtonRect(g);
@@ -194,7 +216,7 @@ void AppMenuLayer::DrawPanel(igraphics::IGraphics& g)
   if (mHost.IsNoDeviceMode())
     g.DrawText(IText(12.f, kMutedText, "Roboto-Regular", EAlign::Near, EVAlign::Middle),
                "Started without devices: changes are saved and used at the next start.",
-               IRECT(panel.L + 20.f, ok.T, cancel.L - 10.f, ok.B));
+               IRECT(panel.L + 20.f, ok.T - 30.f, panel.R - 20.f, ok.T - 8.f));
 }
 
 // --- panel -----------------------------------------------------------------------------------
