@@ -22,24 +22,6 @@ extern char** environ;
 
 namespace mokan::test {
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : mName(name)
-{
-  if (const char* old = std::getenv(name))
-    mOld = old;
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-  if (mOld)
-    setenv(mName.c_str(), mOld->c_str(), 1);
-  else
-    unsetenv(mName.c_str());
-}
-
 AppHarness::AppHarness(const AppOptions& options)
 {
   const std::string configHome = mFolder.file("config");

@@ -6,6 +6,7 @@
 #include "framework/app/AppMainWindow.h"
 #include "framework/app/IPlugAPPHost.h"
 #include "plugin/MOKAN.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/skip_without_display.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,20 +25,6 @@
 namespace mokan::test {
 
 using namespace std::chrono_literals;
-
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string mName;
-  std::optional<std::string> mOld;
-};
 
 struct AppOptions
 {

@@ -1,5 +1,6 @@
 // "settings.ini": where it lives, reading it (also when it is missing or damaged) and replacing it.
 #include "framework/app/AppSettings.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using iplug::AppSettings;
 using iplug::ESettingsRead;
+using mokan::test::ScopedEnv;
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -29,24 +31,6 @@ std::string ReadText(const std::string& path)
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value) : mName(name)
-  {
-    if (const char* old = std::getenv(name))
-      mOld = old, mHadOld = true;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { mHadOld ? setenv(mName, mOld.c_str(), 1) : unsetenv(mName); }
-
-private:
-  const char* mName;
-  std::string mOld;
-  bool mHadOld = false;
-};
 
 TEST(SettingsFile, LivesUnderXdgConfigHomeElseTheHomeConfigFolder)
 {
