@@ -137,6 +137,22 @@ void ExpectEditorPicture(const Picture& picture)
   EXPECT_EQ(opaque, picture.rgba.size() / 4) << "every pixel has alpha 255";
 }
 
+bool MatchesEditorPicture(const Picture& picture)
+{
+  if (picture.width != 1024 || picture.height != 620 || picture.channelsInFile != 4)
+    return false;
+  for (const ExpectedPixel& p : EditorPixels())
+  {
+    const unsigned char* pixel = picture.At(p.x, p.y);
+    if (pixel[0] != p.r || pixel[1] != p.g || pixel[2] != p.b)
+      return false;
+  }
+  for (size_t i = 3; i < picture.rgba.size(); i += 4)
+    if (picture.rgba[i] != 255)
+      return false;
+  return true;
+}
+
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                       std::chrono::milliseconds timeout)
 {

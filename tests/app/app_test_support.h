@@ -91,6 +91,7 @@ struct ExpectedPixel
 const std::vector<ExpectedPixel>& EditorPixels();
 // A 1024 x 620 RGBA picture of the editor: the table's pixels, and alpha 255 everywhere.
 void ExpectEditorPicture(const Picture& picture);
+bool MatchesEditorPicture(const Picture& picture);
 
 // The MOKAN program run as a child process with extra environment variables; waits for it at most
 // timeout (then kills it). exitCode is -1 when it was killed or did not end.

@@ -80,33 +80,42 @@ TEST(MainWindow, ShowsTheEditorAtItsSizeAndThePictureMatchesIt)
     EXPECT_EQ(hints.max_height, 8192);
   }
 
-  for (bool printWindowFails : {false, true}) // PrintWindow, then its BitBlt fallback
-  {
-    SCOPED_TRACE(printWindowFails ? "BitBlt (XGetImage)" : "PrintWindow (GL read-back)");
-    if (printWindowFails)
-    {
-      // XGetImage copies what the screen shows: other tests' windows on the same X server must not
-      // cover ours. Raise it and let it draw again before the copy.
-      iplug::igraphics::X11GLWindow* native = app.MainWindow().NativeWindow();
-      ASSERT_NE(native, nullptr);
-      XRaiseWindow(native->GetDisplay(), native->GetWindow());
-      XSync(native->GetDisplay(), False);
-      app.Editor()->SetAllControlsDirty();
-      ASSERT_TRUE(app.PumpUntil([&] { return !app.Editor()->IsDirty(); }));
-    }
-    iplug::win32::SetPrintWindowFails(printWindowFails);
-    const std::string path = app.Folder().file(printWindowFails ? "blit.png" : "print.png");
-    const bool saved = SaveWindowScreenshot(app.Window(), path.c_str());
-    iplug::win32::SetPrintWindowFails(false);
-    ASSERT_TRUE(saved);
-    const auto picture = LoadPng(path);
-    ASSERT_TRUE(picture.has_value());
-    ExpectEditorPicture(*picture);
-  }
+  const std::string path = app.Folder().file("print.png");
+  ASSERT_TRUE(SaveWindowScreenshot(app.Window(), path.c_str()));
+  const auto picture = LoadPng(path);
+  ASSERT_TRUE(picture.has_value());
+  ExpectEditorPicture(*picture);
   EXPECT_FALSE(SaveWindowScreenshot(app.Window(), app.Folder().file("no/such/folder/x.png").c_str()));
   EXPECT_FALSE(fs::exists(app.Folder().file("no/such/folder/x.png")));
   EXPECT_FALSE(SaveWindowScreenshot(nullptr, app.Folder().file("x.png").c_str()));
   EXPECT_FALSE(SaveWindowScreenshot(app.Window(), nullptr));
+}
+
+TEST(MainWindow, WithoutTheGlReadBackThePictureIsCopiedFromTheWindow)
+{
+  MOKAN_SKIP_WITHOUT_DISPLAY();
+  AppHarness app;
+  iplug::igraphics::X11GLWindow* native = app.MainWindow().NativeWindow();
+  ASSERT_NE(native, nullptr);
+  // XGetImage copies what the screen shows, and other tests' windows on the same X server may
+  // cover ours for a moment: raise it, let it draw again, copy; a few tries. A copy that is wrong
+  // in itself (colours swapped, rows shifted) fails every try.
+  std::optional<Picture> picture;
+  for (int attempt = 0; attempt < 10 && !(picture && MatchesEditorPicture(*picture)); ++attempt)
+  {
+    XRaiseWindow(native->GetDisplay(), native->GetWindow());
+    XSync(native->GetDisplay(), False);
+    app.Editor()->SetAllControlsDirty();
+    ASSERT_TRUE(app.PumpUntil([&] { return !app.Editor()->IsDirty(); }));
+    iplug::win32::SetPrintWindowFails(true);
+    const std::string path = app.Folder().file("blit.png");
+    const bool saved = SaveWindowScreenshot(app.Window(), path.c_str());
+    iplug::win32::SetPrintWindowFails(false);
+    ASSERT_TRUE(saved);
+    picture = LoadPng(path);
+    ASSERT_TRUE(picture.has_value());
+  }
+  ExpectEditorPicture(*picture);
 }
 
 TEST(MainWindow, SaveScreenshotCommandWritesATimeStampedPictureAndOpensItOnYes)
