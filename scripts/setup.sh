@@ -17,6 +17,9 @@ packages=(
   libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   # standalone application
   librtaudio-dev librtmidi-dev libinih-dev zenity xdg-utils
+  # the application tests: a JACK server with a dummy driver, and JACK's development files (RtAudio and RtMidi
+  # then build on JACK 2 instead of JACK 1, whose library conflicts with it)
+  jackd2 libjack-jackd2-dev
   # headless window tests (libxfixes-dev: the pointer image, read back by the cursor test)
   xvfb xauth libxfixes-dev xfonts-base x11-xkb-utils xkb-data
 )

@@ -4,14 +4,14 @@
 #   2. the engine and plug-in tests under AddressSanitizer + UBSan;
 #   3. the same tests under ThreadSanitizer;
 #   4. each libFuzzer target for a short time.
-# Usage: scripts/test.sh   (FUZZ_SECONDS=n to change the fuzzing time)
+# Usage: scripts/test.sh   (FUZZ_SECONDS=n to change the fuzzing time, JOBS=n the parallel jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-60}
 status=0
 stages_passed=0

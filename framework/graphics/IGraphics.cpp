@@ -211,6 +211,7 @@ double IGraphics::NowMs() const { return mClock ? mClock() : SteadyClockMs(); }
 bool IGraphics::IsDirty() const
 {
   if (mOverlayDirty) return true;
+  if (mHostLayer && mHostLayer->IsDirty()) return true;
   if (mCornerResizer && mCornerResizer->IsDirty()) return true;
   for (const auto& c : mControls)
     if (c->IsDirty()) return true;
@@ -263,6 +264,13 @@ void IGraphics::Draw()
     mBackend->Restore();
   }
   if (mTooltipShown) DrawTooltip();
+  if (mHostLayer)
+  {
+    mBackend->Save();
+    mBackend->ResetClip();
+    mHostLayer->Draw(*this);
+    mBackend->Restore();
+  }
   if (IMessageBoxOverlay* box = FrontMessageBox()) box->Draw(*this);
 
   mBackend->EndFrame();
@@ -548,6 +556,12 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
     return;
   }
 
+  if (mHostLayer && mHostLayer->OnMouseDown(*this, x, y, mod))
+  {
+    mHostLayerHasMouse = true;
+    return;
+  }
+
   if (mTextEntry)
   {
     if (mTextEntry->GetBounds().Contains(x, y))
@@ -627,6 +641,13 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
     return;
   }
 
+  if (mHostLayerHasMouse)
+  {
+    mHostLayerHasMouse = false;
+    if (mHostLayer) mHostLayer->OnMouseUp(*this, x, y, mod);
+    return;
+  }
+
   if (mTextEntryHasMouse)
   {
     mTextEntryHasMouse = false;
@@ -668,6 +689,12 @@ void IGraphics::OnMouseMove(float x, float y, const IMouseMod& mod)
     box->Layout(*this);
     box->SetHoverButton(box->ButtonAt(x, y));
     mOverlayDirty = true;
+    return;
+  }
+
+  if (mHostLayer && !mCapturedControl && !mResizing && !mTextEntryHasMouse && mHostLayer->OnMouseMove(*this, x, y, mod))
+  {
+    SetMouseOverControl(nullptr);
     return;
   }
 
@@ -734,6 +761,7 @@ void IGraphics::OnMouseOut()
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 {
   if (FrontMessageBox() || mTextEntry || mCapturedControl || mResizing) return;
+  if (mHostLayer && mHostLayer->IsModal()) return;
   HideTooltip();
   IControl* c = GetMouseControl(x, y);
   if (!c) return;
@@ -746,6 +774,7 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
 
 bool IGraphics::OnDrop(const char* path, float x, float y)
 {
+  if (mHostLayer && mHostLayer->IsModal()) return false;
   IControl* c = GetMouseControl(x, y);
   if (!c) return false;
   c->OnDrop(path);
@@ -768,6 +797,8 @@ bool IGraphics::OnKeyDown(const IKeyPress& key)
     }
     return false;
   }
+
+  if (mHostLayer && mHostLayer->OnKeyDown(*this, key)) return true;
 
   if (mTextEntry)
   {
@@ -842,6 +873,13 @@ EMsgBoxResult IGraphics::ShowMessageBox(const char* text, const char* title, EMs
   HideTooltip();
   mOverlayDirty = true;
   return kNoResult;
+}
+
+void IGraphics::SetHostLayer(IGraphicsHostLayer* layer)
+{
+  mHostLayer = layer;
+  mHostLayerHasMouse = false;
+  mOverlayDirty = true;
 }
 
 int IGraphics::NMessageBoxes() const { return static_cast<int>(mMessageBoxes.size()); }

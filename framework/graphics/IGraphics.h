@@ -25,6 +25,24 @@ class ICornerResizerControl;
 class ITextEntry;
 class IMessageBoxOverlay;
 
+// A layer that whoever owns the editor's window draws above the editor's controls and below
+// message boxes (the standalone application's menu and Preferences panel). It sees input before
+// the controls: an event it takes goes no further.
+class IGraphicsHostLayer
+{
+public:
+  virtual ~IGraphicsHostLayer() = default;
+  virtual void Draw(IGraphics& g) = 0;
+  virtual bool IsDirty() const = 0;
+  // True while the layer covers the editor (a panel is open): the editor then gets no input.
+  virtual bool IsModal() const = 0;
+  // Each returns true when the layer took the event.
+  virtual bool OnMouseDown(IGraphics& g, float x, float y, const IMouseMod& mod) = 0;
+  virtual void OnMouseUp(IGraphics& g, float x, float y, const IMouseMod& mod) = 0;
+  virtual bool OnMouseMove(IGraphics& g, float x, float y, const IMouseMod& mod) = 0;
+  virtual bool OnKeyDown(IGraphics& g, const IKeyPress& key) = 0;
+};
+
 class IGraphics
 {
 public:
@@ -198,6 +216,11 @@ public:
   // The box in front, or null.
   const IMessageBoxOverlay* GetMessageBox() const;
 
+  // --- host layer ----------------------------------------------------------------------------
+  // Not owned; null removes it. The owner removes it before it goes.
+  void SetHostLayer(IGraphicsHostLayer* layer);
+  IGraphicsHostLayer* GetHostLayer() const { return mHostLayer; }
+
   // --- tooltips ------------------------------------------------------------------------------
   void EnableTooltips(bool enable);
   bool TooltipsEnabled() const { return mTooltipsEnabled; }
@@ -258,6 +281,7 @@ private:
   std::unique_ptr<ITextEntry> mTextEntry;
   std::deque<std::unique_ptr<IMessageBoxOverlay>> mMessageBoxes;
   std::map<std::string, IBitmap> mBitmapCache;
+  IGraphicsHostLayer* mHostLayer = nullptr;
   bool mOverlayDirty = true;
 
   // mouse state
@@ -265,6 +289,7 @@ private:
   IControl* mMouseOverControl = nullptr;
   bool mResizing = false;
   bool mMessageBoxHasMouse = false;
+  bool mHostLayerHasMouse = false;
   bool mTextEntryHasMouse = false;
   int mGestureParamIdx = kNoParameter;
   float mLastX = 0.f;

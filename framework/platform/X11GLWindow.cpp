@@ -540,7 +540,10 @@ void X11GLWindow::OnKeyPress(XKeyEvent& event)
     length = KeysymToUtf8(keysym, text);
   }
 
-  for (const IKeyPress& press : TranslateKeyPress(keysym, text, length, event.state))
+  std::vector<IKeyPress> presses = TranslateKeyPress(keysym, text, length, event.state);
+  if (presses.empty())
+    presses = TranslateShortcut(XLookupKeysym(&event, 0), event.state);
+  for (const IKeyPress& press : presses)
     mListener.OnWindowKeyDown(mLastX, mLastY, press);
 }
 

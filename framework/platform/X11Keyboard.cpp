@@ -132,4 +132,18 @@ std::vector<IKeyPress> TranslateKeyPress(unsigned long keysym, const char* utf8,
   return presses;
 }
 
+std::vector<IKeyPress> TranslateShortcut(unsigned long baseKeysym, unsigned int state)
+{
+  if ((state & ControlMask) == 0 || baseKeysym < 0x21 || baseKeysym > 0x7e)
+    return {};
+  char character[2] = {static_cast<char>(baseKeysym), '\0'};
+  if (character[0] >= 'A' && character[0] <= 'Z')
+    character[0] = static_cast<char>(character[0] - 'A' + 'a');
+  IKeyPress press = IKeyPress::Text(character);
+  press.C = true;
+  press.S = (state & ShiftMask) != 0;
+  press.A = (state & Mod1Mask) != 0;
+  return {press};
+}
+
 } // namespace iplug::igraphics

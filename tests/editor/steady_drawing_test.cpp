@@ -1,11 +1,9 @@
 // Frames drawn while nothing but the playhead (or a dragged handle) changes
 // must not allocate: the peaks are reduced once, in the setters, and the
-// drawing scratch keeps its size. This binary counts every operator new made
-// by the test's own thread while counting is on. (The stock vector knob is
-// left out: the framework formats its value text anew on every frame.)
-//
-// The sanitizers bring allocators of their own that this replacement would
-// bypass: under them the test is skipped.
+// drawing scratch keeps its size. The allocation counters of the test support
+// count what the test's own thread allocates (skipped under the sanitizers).
+// (The stock vector knob is left out: the framework formats its value text
+// anew on every frame.)
 #include "tests/editor/editor_test_support.h"
 
 #include "editor/hit_preview_control.h"
@@ -13,39 +11,7 @@
 #include "editor/palette.h"
 #include "editor/waveform_control.h"
 
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MOKAN_COUNT_NEW 0
-#else
-#define MOKAN_COUNT_NEW 1
-#endif
-
-#if MOKAN_COUNT_NEW
-// The replacements below pair malloc with free; GCC cannot see that through
-// the inlined standard containers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-thread_local bool tCounting = false;
-thread_local int tNews = 0;
-} // namespace
-
-void* operator new(std::size_t size)
-{
-  if (tCounting)
-    ++tNews;
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "tests/support/realtime_counters.h"
 
 namespace editortest {
 namespace {
@@ -54,7 +20,7 @@ using namespace mokan::gui;
 
 TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
 {
-#if !MOKAN_COUNT_NEW
+#if !MOKAN_COUNT_ALLOCATIONS
   GTEST_SKIP() << "allocation counting is off under the sanitizers";
 #else
   gfxtest::TestDelegate dlg;
@@ -79,15 +45,18 @@ TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
   g->OnMouseDown(preview->StartHandleX(), 420, IMouseMod(true));
   g->Draw(); // the first frame may grow the scratch and make the static texts
 
-  tCounting = true;
-  for (int frame = 0; frame < 20; ++frame)
+  int allocations = 0;
   {
-    waveform->SetPlayhead(frame / 20.f);
-    g->OnMouseMove(700 + frame, 420, IMouseMod(true)); // drags the start handle
-    g->Draw();
+    mokan::test::CountingScope counting;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+      waveform->SetPlayhead(frame / 20.f);
+      g->OnMouseMove(700 + frame, 420, IMouseMod(true)); // drags the start handle
+      g->Draw();
+    }
+    allocations = counting.Allocations();
   }
-  tCounting = false;
-  EXPECT_EQ(tNews, 0);
+  EXPECT_EQ(allocations, 0);
   EXPECT_GT(preview->mDraftStartMs, 0.0) << "the handle was dragged";
 #endif
 }

@@ -45,6 +45,33 @@ TEST(KeyTranslation, CtrlAIsSelectAllAndOtherCtrlKeysTypeNothing)
   EXPECT_TRUE(TranslateKeyPress(XK_q, "\x11", 1, ControlMask).empty());
 }
 
+TEST(KeyTranslation, CtrlShortcutsCarryTheUnshiftedCharacter)
+{
+  const struct
+  {
+    unsigned long baseKeysym;
+    unsigned int state;
+    const char* text;
+    bool shift;
+  } cases[] = {
+      {XK_q, ControlMask, "q", false},
+      {XK_comma, ControlMask, ",", false},
+      {XK_s, ControlMask | ShiftMask, "s", true},
+      {XK_S, ControlMask | ShiftMask, "s", true},
+  };
+  for (const auto& c : cases)
+  {
+    const auto presses = TranslateShortcut(c.baseKeysym, c.state);
+    ASSERT_EQ(presses.size(), 1u) << c.text;
+    EXPECT_STREQ(presses[0].utf8, c.text);
+    EXPECT_TRUE(presses[0].C);
+    EXPECT_EQ(presses[0].S, c.shift) << c.text;
+    EXPECT_EQ(presses[0].key, EKey{});
+  }
+  EXPECT_TRUE(TranslateShortcut(XK_q, 0).empty()) << "without Ctrl a key is text, not a shortcut";
+  EXPECT_TRUE(TranslateShortcut(XK_F1, ControlMask).empty());
+}
+
 TEST(KeyTranslation, TextArrivesOneUtf8CharacterPerPress)
 {
   const std::string committed = "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x8E\xB5"; // a, e acute, em dash, a note

@@ -10,6 +10,7 @@
 
 #include "framework/platform/IWindowListener.h"
 #include "framework/platform/X11GLWindow.h"
+#include "tests/support/skip_without_display.h"
 
 #include <X11/Xlib.h>
 
@@ -19,15 +20,6 @@
 #include <vector>
 
 namespace mokan::test {
-
-// Window tests need an X server with GLX; without DISPLAY they are skipped, never passed.
-#define MOKAN_SKIP_WITHOUT_DISPLAY()                                                                     \
-  do                                                                                                     \
-  {                                                                                                      \
-    const char* display = std::getenv("DISPLAY");                                                        \
-    if (display == nullptr || display[0] == '\0')                                                        \
-      GTEST_SKIP() << "no X display: DISPLAY is not set (run under xvfb-run)";                           \
-  } while (false)
 
 // What a window reported, one line per call ("down 10 20 L", "drag 15 23 5 3 L", "key a").
 class RecordingListener : public iplug::igraphics::IWindowListener

@@ -61,6 +61,8 @@ struct MOKANTestAccess
   static int StopFadeSamples(MOKAN& plug) { return plug.mStopFadeSamples; }
   static double HostBpm(MOKAN& plug) { return plug.mHostBpm.load(); }
   static int MidiActivityCount(MOKAN& plug) { return plug.mMidiActivityCount.load(); }
+  // The status line as the idle handler keeps it ("Rendering...", export statuses).
+  static const std::string& StatusText(MOKAN& plug) { return plug.mStatusText; }
   static bool PopParamChange(MOKAN& plug, iplug::ParamTuple& change) { return plug.mParamChangesToUI.Pop(change); }
   static bool PopPreviewCommand(MOKAN& plug, PreviewCommand& command) { return plug.mPreviewCommands.Pop(command); }
   static bool StartJob(MOKAN& plug, mokan::JobTracker::Job job) { return plug.mJobs.Start(std::move(job)); }

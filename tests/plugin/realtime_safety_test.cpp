@@ -1,184 +1,21 @@
 // While riser and hit play, ProcessBlock must neither allocate nor free
 // memory nor take a lock; a block that takes up a finished riser takes the
 // sample mutex and no other lock, and frees nothing. This test binary counts
-// every operator new and delete, malloc, calloc, realloc and free, and every
-// mutex lock (with the mutex locked) made by the test's own thread while
-// counting is on.
-//
-// AddressSanitizer and ThreadSanitizer bring their own allocator and their
-// own mutex interceptors, which cannot be replaced from here: under them the
-// test is skipped. It runs in every other build.
+// them with the allocation, free and lock counters of the test support, which
+// also tell which mutex was locked (skipped under the sanitizers, whose
+// allocator and mutexes cannot be replaced).
 #include "tests/plugin/plugin_test_support.h"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MOKAN_COUNT_ALLOCATIONS 0
-#else
-#define MOKAN_COUNT_ALLOCATIONS 1
-#endif
+#include "tests/support/realtime_counters.h"
+
+#include <cstdlib>
+#include <mutex>
 
 #if MOKAN_COUNT_ALLOCATIONS
 
-#include <dlfcn.h>
-#include <pthread.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <iterator>
-#include <new>
-
-namespace {
-
-thread_local bool tCounting = false;
-thread_local int tAllocations = 0;
-thread_local int tFrees = 0;
-thread_local int tLocks = 0;
-// The mutexes locked, in order (the first few).
-thread_local pthread_mutex_t* tLocked[8] = {};
-
-void CountAllocation()
-{
-  if (tCounting)
-    ++tAllocations;
-}
-
-void* AllocateOrThrow(std::size_t size)
-{
-  CountAllocation();
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-  CountAllocation();
-  void* p = nullptr;
-  const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-  if (posix_memalign(&p, align, size == 0 ? 1 : size) != 0)
-    throw std::bad_alloc();
-  return p;
-}
-
-template <typename Fn>
-Fn NextSymbol(const char* name)
-{
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
-} // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t size)
-{
-  if (tCounting)
-    ++tAllocations;
-  return __libc_malloc(size);
-}
-
-void* calloc(std::size_t count, std::size_t size)
-{
-  if (tCounting)
-    ++tAllocations;
-  return __libc_calloc(count, size);
-}
-
-void* realloc(void* p, std::size_t size)
-{
-  if (tCounting)
-    ++tAllocations;
-  return __libc_realloc(p, size);
-}
-
-void free(void* p)
-{
-  if (tCounting && p != nullptr)
-    ++tFrees;
-  __libc_free(p);
-}
-
-static void CountLock(pthread_mutex_t* mutex)
-{
-  if (!tCounting)
-    return;
-  if (tLocks < static_cast<int>(std::size(tLocked)))
-    tLocked[tLocks] = mutex;
-  ++tLocks;
-}
-
-int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
-  static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-  CountLock(mutex);
-  return next(mutex);
-}
-
-int pthread_mutex_trylock(pthread_mutex_t* mutex)
-{
-  static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
-  CountLock(mutex);
-  return next(mutex);
-}
-} // extern "C"
-
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  CountAllocation();
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  CountAllocation();
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
-
-// Counts allocations, frees and locks of this thread while it lives.
-class CountingScope
-{
-public:
-  CountingScope()
-  {
-    tAllocations = 0;
-    tFrees = 0;
-    tLocks = 0;
-    tCounting = true;
-  }
-  ~CountingScope() { tCounting = false; }
-  int Allocations() const { return tAllocations; }
-  int Frees() const { return tFrees; }
-  int Locks() const { return tLocks; }
-  // The mutexes locked other than allowed (as far as they were recorded).
-  int LocksOtherThan(const pthread_mutex_t* allowed) const
-  {
-    int others = 0;
-    for (int i = 0; i < std::min(tLocks, static_cast<int>(std::size(tLocked))); ++i)
-      others += tLocked[i] != allowed ? 1 : 0;
-    return others + std::max(0, tLocks - static_cast<int>(std::size(tLocked)));
-  }
-};
-
-} // namespace
-
+using mokan::test::CountingScope;
 using namespace mokan_test;
 
 TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
@@ -191,7 +28,7 @@ TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
   std::mutex mutex;
   {
     CountingScope scope;
-    auto* value = new int(3);
+    int* volatile value = new int(3); // volatile: a new and delete pair may be left out otherwise
     void* volatile raw = std::malloc(16);
     std::free(raw);
     delete value;

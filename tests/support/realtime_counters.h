@@ -1,0 +1,40 @@
+// Counts the memory allocations (operator new, malloc, calloc, realloc), frees and mutex locks that the
+// calling thread makes while a CountingScope is alive, so tests can show that real-time code does
+// neither. A test binary that uses CountingScope gets replacements of those functions linked in.
+//
+// AddressSanitizer and ThreadSanitizer bring their own allocator and mutex interceptors, which
+// cannot be replaced from here: under them MOKAN_COUNT_ALLOCATIONS is 0 and there is no
+// CountingScope, and tests are skipped.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOKAN_COUNT_ALLOCATIONS 0
+#else
+#define MOKAN_COUNT_ALLOCATIONS 1
+#endif
+
+#if MOKAN_COUNT_ALLOCATIONS
+
+#include <pthread.h>
+
+namespace mokan::test {
+
+// Counts allocations, frees and locks of this thread while it lives.
+class CountingScope
+{
+public:
+  CountingScope();
+  ~CountingScope();
+  CountingScope(const CountingScope&) = delete;
+  CountingScope& operator=(const CountingScope&) = delete;
+  int Allocations() const;
+  int Frees() const;
+  int Locks() const;
+  // The locks of mutexes other than `allowed` (the first few locks are told
+  // apart; any beyond them count as others).
+  int LocksOtherThan(const pthread_mutex_t* allowed) const;
+};
+
+} // namespace mokan::test
+
+#endif
