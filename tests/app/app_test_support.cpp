@@ -111,11 +111,14 @@ bool WaitForChild(pid_t pid, std::chrono::milliseconds timeout, int* status)
 
 const std::vector<ExpectedPixel>& EditorPixels()
 {
+  // Points of the empty editor that no text, control or state covers.
   static const std::vector<ExpectedPixel> pixels = {
-      // The window background, kColorDark.
-      {10, 10, 10, 16, 10, "background, top left"},
-      {512, 310, 10, 16, 10, "background, centre"},
-      {900, 600, 10, 16, 10, "background, bottom right"},
+      {350, 5, 14, 21, 14, "header, kColorHeaderBg"},
+      {7, 150, 6, 10, 6, "waveform card's edge, kColorWaveformBg"},
+      {30, 540, 34, 45, 66, "riser card, kColorDarkGrey"},
+      {613, 400, 10, 16, 10, "window background between the cards, kColorDark"},
+      {640, 540, 34, 45, 66, "hit card, kColorDarkGrey"},
+      {350, 600, 14, 21, 14, "footer, kColorHeaderBg"},
   };
   return pixels;
 }
