@@ -1,11 +1,13 @@
 // The editor in JUCE's VST3 host window on an X display: it embeds its own
-// window in the host's, follows the host's resizes within its limits, closes
+// window in the host's, shows its controls and loads a file dropped on it
+// (check_editor_controls.cpp), follows the host's resizes within its limits, closes
 // with its window, opens again at the size it closed at, and causes no X
 // error on the way. Every step waits for the X server and JUCE's message
 // loop by condition, and an editor is deleted only once the callbacks JUCE
 // queued for it have run.
 #include "checks.h"
 
+#include "check_editor_controls.h"
 #include "check_report.h"
 #include "expected_identity.h"
 #include "juce_host.h"
@@ -168,6 +170,9 @@ int RunEditorCheck(const std::string& bundlePath)
     report.ExpectEq(editor->getHeight(), mokan::kEditorHeight, "editor height at first opening");
     report.Expect(embedded, "the plug-in's window sits inside the host's, with the editor's size (" +
                                 std::to_string(width) + " x " + std::to_string(height) + ")");
+    // MOKAN's own editor (the test module's shows nothing of it).
+    if (embedded && plugin->Description().name == juce::String(mokan::kPluginName))
+      CheckEditorControlsAndDrop(report, display, pluginWindow, *plugin, RunMessageLoopUntil);
 
     // The host resizes; the plug-in holds the sizes to 800..8192 x 620..8192.
     struct Resize
