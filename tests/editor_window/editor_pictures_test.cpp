@@ -17,6 +17,7 @@
 #include "framework/platform/PlatformServices.h"
 #include "framework/platform/X11PlatformWindow.h"
 #include "resources/EmbeddedResources.h"
+#include "tests/editor_window/pixel_checks.h"
 #include "tests/editor_window/png_file.h"
 #include "tests/platform/x_test_support.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 using namespace iplug::igraphics;
 using namespace mokan::gui;
-using Rgb = std::array<int, 3>;
 
 enum Tags
 {
@@ -180,16 +180,7 @@ private:
   }
 };
 
-// src over dst, as the frame buffer blends.
-Rgb Over(const IColor& src, const Rgb& dst)
-{
-  const double a = src.A / 255.0;
-  return {static_cast<int>(std::lround(src.R * a + dst[0] * (1 - a))),
-          static_cast<int>(std::lround(src.G * a + dst[1] * (1 - a))),
-          static_cast<int>(std::lround(src.B * a + dst[2] * (1 - a)))};
-}
 
-Rgb Of(const IColor& c) { return {c.R, c.G, c.B}; }
 
 class EditorPicturesTest : public ::testing::Test
 {
@@ -240,47 +231,13 @@ protected:
     Control<ReleaseKnobControl>(kRelease)->SetLimited(true, 2400, kRate);
   }
 
-  // A point, or a small area of which the pixel closest to the expected
-  // colour counts (a waveform's peak line or a glyph lies somewhere in it).
-  struct Point
-  {
-    const char* what;
-    int x, xTo, y, yTo;
-    Rgb expected;
-    int tolerance; // per channel; wide only where thin lines or text are smoothed
-  };
-
   template <size_t N>
-  void Check(const Point (&points)[N]) const
+  void Check(const PixelPoint (&points)[N]) const
   {
-    for (const Point& p : points)
-    {
-      Rgb closest{};
-      int closestDistance = 1 << 30;
-      for (int y = p.y; y <= p.yTo; ++y)
-        for (int x = p.x; x <= p.xTo; ++x)
-        {
-          const Rgb got = At(x, y);
-          const int distance = std::max({std::abs(got[0] - p.expected[0]), std::abs(got[1] - p.expected[1]),
-                                          std::abs(got[2] - p.expected[2])});
-          if (distance < closestDistance)
-          {
-            closestDistance = distance;
-            closest = got;
-          }
-        }
-      EXPECT_LE(closestDistance, p.tolerance)
-          << p.what << " at x " << p.x << ".." << p.xTo << ", y " << p.y << ".." << p.yTo << ": got " << closest[0]
-          << "," << closest[1] << "," << closest[2] << ", expected " << p.expected[0] << "," << p.expected[1] << ","
-          << p.expected[2];
-    }
+    CheckPixels(Frame{mPixels, mWidth}, points);
   }
 
-  Rgb At(int x, int y) const
-  {
-    const std::uint8_t* p = &mPixels[(static_cast<std::size_t>(y) * mWidth + static_cast<std::size_t>(x)) * 4];
-    return {p[0], p[1], p[2]};
-  }
+  Rgb At(int x, int y) const { return Frame{mPixels, mWidth}.At(x, y); }
 
   void Save(const char* name, const IRECT& r, int zoom = 1) const
   {
@@ -307,7 +264,7 @@ TEST_F(EditorPicturesTest, KnownPixelsShowTheControlsColours)
   const Rgb previewBg = Of(kHitPreviewBg);
   const IColor dimmedBlue(255, 68 - 63, 144 - 63, 252 - 63);
 
-  const Point points[] = {
+  const PixelPoint points[] = {
       {"window background", 2, 2, 300, 300, dark, 0},
       {"waveform card", 7, 7, 67, 67, card, 0},
       {"play button, pressed: gold body", 442, 442, 217, 217, Over(kColorGold.WithAlpha(229), underButtons), 2},
@@ -356,7 +313,7 @@ TEST_F(EditorPicturesTest, ADraggedHandleShowsItsReadoutAndEmptyControlsTheirHin
   Save("hit_preview_dragging_x2", kHitPreviewRect.GetPadded(4), 2);
   const int boxLeft = static_cast<int>(std::ceil(handleX + 8));
   const int handle = static_cast<int>(handleX);
-  const Point dragging[] = {
+  const PixelPoint dragging[] = {
       {"readout box", boxLeft + 3, boxLeft + 3, 402, 402, Over(kColorDarkGrey.WithAlpha(242), Of(kHitPreviewBg)), 6},
       {"readout text", boxLeft + 10, boxLeft + 42, 402, 416, Of(kColorTextPrimary), 40},
       {"dragged handle: highlighted", handle - 1, handle + 1, 450, 450, Of(kColorHighlight), 4},
@@ -371,7 +328,7 @@ TEST_F(EditorPicturesTest, ADraggedHandleShowsItsReadoutAndEmptyControlsTheirHin
   preview->SetData(nullptr, 0, 0.0);
   mPixels = mWindow->CaptureFrame();
   Save("empty_states", mGraphics->GetBounds());
-  const Point empty[] = {
+  const PixelPoint empty[] = {
       {"waveform hint", 300, 720, 140, 158, Of(kColorTextSecondary), 40},
       {"hit preview hint", 790, 845, 420, 435, Of(kColorTextMuted), 30},
   };

@@ -16,6 +16,7 @@
 #include "plugin/MOKAN.h"
 #include "resources/EmbeddedResources.h"
 #include "plugin/control_tags.h"
+#include "tests/editor_window/pixel_checks.h"
 #include "tests/editor_window/png_file.h"
 #include "tests/plugin/mokan_test_access.h"
 #include "tests/plugin/sample_jobs_test_support.h"
@@ -40,20 +41,10 @@ namespace {
 
 using namespace iplug::igraphics;
 using namespace mokan::gui;
-using Rgb = std::array<int, 3>;
 
 constexpr int kRate = 48000;
 
-Rgb Of(const IColor& c) { return {c.R, c.G, c.B}; }
 
-// src over dst, as the frame buffer blends.
-Rgb Over(const IColor& src, const Rgb& dst)
-{
-  const double a = src.A / 255.0;
-  return {static_cast<int>(std::lround(src.R * a + dst[0] * (1 - a))),
-          static_cast<int>(std::lround(src.G * a + dst[1] * (1 - a))),
-          static_cast<int>(std::lround(src.B * a + dst[2] * (1 - a)))};
-}
 
 // Half a second of a kick: a falling sine with a fast decay, a little wider
 // on the right.
@@ -122,11 +113,7 @@ protected:
     mWidth = mGraphics->Width();
   }
 
-  Rgb At(int x, int y) const
-  {
-    const std::uint8_t* p = &mPixels[(static_cast<std::size_t>(y) * mWidth + static_cast<std::size_t>(x)) * 4];
-    return {p[0], p[1], p[2]};
-  }
+  Rgb At(int x, int y) const { return Frame{mPixels, mWidth}.At(x, y); }
 
   void Save(const std::string& name) const
   {
@@ -134,40 +121,10 @@ protected:
     EXPECT_TRUE(WritePngCrop(path, mPixels, mWidth, 0, 0, mGraphics->Width(), mGraphics->Height())) << path;
   }
 
-  // A point, or a small area of which the pixel closest to the expected
-  // colour counts (a peak line or a letter lies somewhere in it).
-  struct Point
-  {
-    const char* what;
-    int x, xTo, y, yTo;
-    Rgb expected;
-    int tolerance; // per channel
-  };
-
   template <size_t N>
-  void Check(const Point (&points)[N]) const
+  void Check(const PixelPoint (&points)[N]) const
   {
-    for (const Point& p : points)
-    {
-      Rgb closest{};
-      int closestDistance = 1 << 30;
-      for (int y = p.y; y <= p.yTo; ++y)
-        for (int x = p.x; x <= p.xTo; ++x)
-        {
-          const Rgb got = At(x, y);
-          const int distance = std::max({std::abs(got[0] - p.expected[0]), std::abs(got[1] - p.expected[1]),
-                                         std::abs(got[2] - p.expected[2])});
-          if (distance < closestDistance)
-          {
-            closestDistance = distance;
-            closest = got;
-          }
-        }
-      EXPECT_LE(closestDistance, p.tolerance)
-          << p.what << " at x " << p.x << ".." << p.xTo << ", y " << p.y << ".." << p.yTo << ": got " << closest[0]
-          << "," << closest[1] << "," << closest[2] << ", expected " << p.expected[0] << "," << p.expected[1] << ","
-          << p.expected[2];
-    }
+    CheckPixels(Frame{mPixels, mWidth}, points);
   }
 
   // The logo's opaque pixels, drawn as they are over the hit card.
@@ -210,7 +167,7 @@ TEST_F(WholeEditorPicturesTest, EmptyThenLoadedAndPlayingAt1024By620)
   host.Idle();
   Capture();
   Save("editor_empty_1024x620");
-  const Point empty[] = {
+  const PixelPoint empty[] = {
       {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
       {"waveform card", 7, 7, 150, 150, Of(kColorWaveformBg), 0},
       {"waveform hint", 300, 720, 140, 158, Of(kColorTextSecondary), 40},
@@ -228,7 +185,7 @@ TEST_F(WholeEditorPicturesTest, EmptyThenLoadedAndPlayingAt1024By620)
   const Rgb card = Of(kColorWaveformBg);
   const Rgb underButtons = Over(kColorDark.WithAlpha(209), card); // the transport pill
   const int playheadX = static_cast<int>(10.f + playhead * 1004.f);
-  const Point playing[] = {
+  const PixelPoint playing[] = {
       {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
       {"title: gold letters", 10, 140, 12, 42, Of(kColorGold), 2},
       {"load button: gold frame", 412, 572, 14, 15, Of(kColorGold), 12},
