@@ -4,12 +4,16 @@
 // The library alone does not deliver that everywhere: it returns nothing for
 // inputs of a few frames, falls short of the requested length at ratios above
 // about 30, and stops delivering output past about 65 536 frames when the whole
-// input is handed over in one call. The wrapper therefore splits large ratios
-// into passes of at most 16x, pads short inputs, feeds fixed blocks, collects
+// input is handed over in one call; and some compression ratios of its full
+// (High) analysis read past its own buffers. The wrapper therefore splits the
+// stretch into passes whose ratios the library handles (stretch_passes.cpp
+// holds the measured limits), pads short inputs, feeds fixed blocks, collects
 // output as it goes and cuts or zero-fills the result to the exact length.
 #include "engine/stretch.h"
 
 #include "engine/stretch_options.h"
+#include "engine/signal.h"
+#include "engine/stretch_passes.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -29,7 +33,6 @@ using RubberBand::RubberBandStretcher;
 
 constexpr std::size_t kBlockFrames = 1024;         // frames per process() call
 constexpr std::size_t kMinPassInputFrames = 4096;  // shorter inputs are zero-padded to this
-constexpr double kMaxPassRatio = 16.0;             // largest stretch or squeeze of one pass
 constexpr double kCopyTolerance = 1e-6;
 
 // Rubber Band writes diagnostics to stderr unless given a logger; this one
@@ -47,26 +50,10 @@ struct StereoBuffer
   std::vector<float> right;
 };
 
-// Frame count each pass ends with. The ratio is spread evenly over as few
-// passes as keep every pass within kMaxPassRatio; the last pass lands on the
-// exact output length.
-std::vector<int> passTargets(int inFrames, double ratio, int outFrames)
-{
-  const int passes = std::max(1, static_cast<int>(std::ceil(std::fabs(std::log(ratio)) / std::log(kMaxPassRatio))));
-  std::vector<int> targets;
-  targets.reserve(static_cast<std::size_t>(passes));
-  for (int i = 1; i < passes; ++i)
-  {
-    const double frames = inFrames * std::pow(ratio, static_cast<double>(i) / passes);
-    targets.push_back(std::max(1, static_cast<int>(std::lround(frames))));
-  }
-  targets.push_back(outFrames);
-  return targets;
-}
-
 // Stretches in to exactly targetFrames frames with one offline stretcher.
-StereoBuffer stretchPass(const StereoBuffer& in, int targetFrames, std::size_t rate,
-                         RubberBandStretcher::Options options)
+// False, with out unfinished, when cancelled.
+bool stretchPass(const StereoBuffer& in, int targetFrames, std::size_t rate, RubberBandStretcher::Options options,
+                 const CancelCheck& cancelled, StereoBuffer& out)
 {
   const std::size_t inFrames = in.left.size();
   const std::size_t target = static_cast<std::size_t>(targetFrames);
@@ -86,7 +73,8 @@ StereoBuffer stretchPass(const StereoBuffer& in, int targetFrames, std::size_t r
   stretcher.setMaxProcessSize(kBlockFrames);
   stretcher.study(input, paddedFrames, true);
 
-  StereoBuffer out{std::vector<float>(target, 0.0f), std::vector<float>(target, 0.0f)};
+  out.left.assign(target, 0.0f);
+  out.right.assign(target, 0.0f);
   std::size_t fed = 0;
   std::size_t got = 0;
 
@@ -109,23 +97,27 @@ StereoBuffer stretchPass(const StereoBuffer& in, int targetFrames, std::size_t r
   // only its target); a shortfall stays silent.
   while (fed < paddedFrames && got < target)
   {
+    if (cancelled())
+      return false;
     const std::size_t len = std::min(kBlockFrames, paddedFrames - fed);
     const float* const block[2] = {padL.data() + fed, padR.data() + fed};
     stretcher.process(block, len, fed + len == paddedFrames);
     fed += len;
     collect();
   }
-  return out;
+  return true;
 }
 
 } // namespace
 
 void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
                          std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
-                         EStretchQuality quality)
+                         EStretchQuality quality, const CancelCheck& cancelled)
 {
+  // A NaN or infinity would make the library print to stderr and spread
+  // through its whole output.
   if (inL.empty() || inR.empty() || !(ratio > 0.0) || inL.size() != inR.size() ||
-      inL.size() > static_cast<std::size_t>(INT_MAX))
+      inL.size() > static_cast<std::size_t>(INT_MAX) || !allFiniteStereo(inL, inR))
   {
     outL.clear();
     outR.clear();
@@ -158,8 +150,17 @@ void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>
     const std::size_t rate = RubberBandSampleRate(sampleRate);
     const RubberBandStretcher::Options options = RubberBandOptionsForQuality(quality);
     StereoBuffer signal{inL, inR};
-    for (const int target : passTargets(inFrames, ratio, outFrames))
-      signal = stretchPass(signal, target, rate, options);
+    for (const int target : PlanStretchPasses(inFrames, outFrames, quality))
+    {
+      StereoBuffer passOut;
+      if (!stretchPass(signal, target, rate, options, cancelled, passOut))
+      {
+        outL.clear();
+        outR.clear();
+        return;
+      }
+      signal = std::move(passOut);
+    }
     outL = std::move(signal.left);
     outR = std::move(signal.right);
   }
