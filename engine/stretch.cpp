@@ -50,23 +50,33 @@ struct StereoBuffer
   std::vector<float> right;
 };
 
-// Stretches in to exactly targetFrames frames with one offline stretcher.
-// False, with out unfinished, when cancelled.
-bool stretchPass(const StereoBuffer& in, int targetFrames, std::size_t rate, RubberBandStretcher::Options options,
-                 const CancelCheck& cancelled, StereoBuffer& out)
+// Stretches inL/inR to exactly targetFrames frames with one offline
+// stretcher. False, with out unfinished, when cancelled.
+bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, int targetFrames, std::size_t rate,
+                 RubberBandStretcher::Options options, const CancelCheck& cancelled, StereoBuffer& out)
 {
-  const std::size_t inFrames = in.left.size();
+  const std::size_t inFrames = inL.size();
   const std::size_t target = static_cast<std::size_t>(targetFrames);
   const double passRatio = static_cast<double>(targetFrames) / static_cast<double>(inFrames);
 
   // Zeros after a short input give the engine enough signal to produce output
-  // at all; only the first targetFrames frames of the result are kept.
+  // at all; only the first targetFrames frames of the result are kept. A
+  // long input is fed as it is.
   const std::size_t paddedFrames = std::max(inFrames, kMinPassInputFrames);
-  std::vector<float> padL(paddedFrames, 0.0f);
-  std::vector<float> padR(paddedFrames, 0.0f);
-  std::copy(in.left.begin(), in.left.end(), padL.begin());
-  std::copy(in.right.begin(), in.right.end(), padR.begin());
-  const float* const input[2] = {padL.data(), padR.data()};
+  std::vector<float> padL;
+  std::vector<float> padR;
+  const float* input[2] = {inL.data(), inR.data()};
+  if (paddedFrames > inFrames)
+  {
+    padL.assign(paddedFrames, 0.0f);
+    padR.assign(paddedFrames, 0.0f);
+    std::copy(inL.begin(), inL.end(), padL.begin());
+    std::copy(inR.begin(), inR.end(), padR.begin());
+    input[0] = padL.data();
+    input[1] = padR.data();
+  }
+  if (cancelled())
+    return false;
 
   RubberBandStretcher stretcher(rate, 2, std::make_shared<QuietLogger>(), options, passRatio, 1.0);
   stretcher.setExpectedInputDuration(paddedFrames);
@@ -100,7 +110,7 @@ bool stretchPass(const StereoBuffer& in, int targetFrames, std::size_t rate, Rub
     if (cancelled())
       return false;
     const std::size_t len = std::min(kBlockFrames, paddedFrames - fed);
-    const float* const block[2] = {padL.data() + fed, padR.data() + fed};
+    const float* const block[2] = {input[0] + fed, input[1] + fed};
     stretcher.process(block, len, fed + len == paddedFrames);
     fed += len;
     collect();
@@ -149,11 +159,15 @@ void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>
     // output frames dropped.
     const std::size_t rate = RubberBandSampleRate(sampleRate);
     const RubberBandStretcher::Options options = RubberBandOptionsForQuality(quality);
-    StereoBuffer signal{inL, inR};
+    // The first pass reads the input itself; each later one the output of
+    // the pass before it.
+    StereoBuffer signal;
     for (const int target : PlanStretchPasses(inFrames, outFrames, quality))
     {
+      const bool first = signal.left.empty();
       StereoBuffer passOut;
-      if (!stretchPass(signal, target, rate, options, cancelled, passOut))
+      if (!stretchPass(first ? inL : signal.left, first ? inR : signal.right, target, rate, options, cancelled,
+                       passOut))
       {
         outL.clear();
         outR.clear();
