@@ -218,6 +218,9 @@ private:
   double mHandOverHostRate = 0.0;         // host rate of the last hand-over; mHandOverMutex
   std::atomic<bool> mTrimChangeDeferred{false}; // a trim change arrived on the audio thread
   const std::thread::id mMainThreadId = std::this_thread::get_id();
+  // What the load job reads files with; empty means mokan::LoadSample. Tests
+  // hold loads with a stand-in.
+  mokan::SampleFileReader mReadSampleFile;
   // ---- end of sample loading, trims and release ----
 
   // ---- Idle handler (idle_handler.cpp, idle_editor_updates.cpp) ----
