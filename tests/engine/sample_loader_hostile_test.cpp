@@ -251,6 +251,31 @@ TEST(SampleLoaderHostileTest, HugeClaimedLengthsAreRefusedBeforeAnyBufferIsMade)
   EXPECT_LT(PeakMemoryMiB() - peakBefore, 64.0) << "a buffer was sized from the header";
 }
 
+TEST(SampleLoaderHostileTest, FailingLoadsOnSeveralThreadsAtOnce)
+{
+  // libsndfile keeps the text of its last error in global buffers; loads that
+  // fail at once on several threads write them together. Nothing of ours
+  // reads them, and each load still gets its own text.
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i)
+  {
+    paths.push_back(dir.file("garbage" + std::to_string(i) + ".wav"));
+    ASSERT_TRUE(WriteBytesToFile(paths.back(), {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}));
+  }
+  std::vector<std::string> errors(paths.size());
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < paths.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round)
+        errors[t] = mokan::LoadSample(paths[t]).errorMessage;
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (std::size_t t = 0; t < paths.size(); ++t)
+    EXPECT_EQ(errors[t], OpenFailureText(paths[t]));
+}
+
 TEST(SampleLoaderHostileTest, ALoadStopsWhenCancelled)
 {
   // 30 seconds of 48 kHz stereo float: read in pieces, asking between them.
