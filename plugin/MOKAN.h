@@ -98,7 +98,8 @@ private:
   friend struct MOKANTestAccess;
 
   // Takes up the engine's finished riser, with the pending hit of its version
-  // or alone for the hit in use; only called while nothing plays.
+  // or alone for the hit in use; only called while nothing plays or at a
+  // start, which plays the riser from its first frame.
   void TakeUpFinishedRiser();
   void HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos,
                      const std::shared_ptr<mokan::RiserData>& riser,
