@@ -7,12 +7,11 @@
 #include "check_report.h"
 #include "expected_identity.h"
 #include "juce_host.h"
+#include "note_render.h"
 #include "test_sample.h"
 
 #include "engine/riser_timing.h"
 #include "engine/types.h"
-
-#include "public.sdk/source/common/memorystream.h"
 
 #include <chrono>
 #include <cmath>
@@ -29,57 +28,6 @@ constexpr double kTempo = 150.0;     // not the default 120: the tempo must come
 constexpr double kHitSeconds = 0.25; // the sample: a 1 kHz sine at 0.8
 constexpr int kWavRate = 44100;      // not the host's: the hit is resampled
 constexpr double kWaitSeconds = 60.0;
-
-struct Render
-{
-  std::vector<float> left;
-  bool finite = true;
-};
-
-// Plays one note from the first frame of a render of frames frames.
-Render PlayNote(LoadedPlugin& plugin, FixedTempoPlayHead& playHead, int frames)
-{
-  Render render;
-  juce::AudioBuffer<float> buffer(2, kBlockSize);
-  for (int done = 0; done < frames; done += kBlockSize)
-  {
-    juce::MidiBuffer midi;
-    if (done == 0)
-      midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
-    buffer.clear();
-    plugin.Instance().processBlock(buffer, midi);
-    playHead.Advance(kBlockSize);
-    for (int s = 0; s < kBlockSize; ++s)
-    {
-      const float left = buffer.getSample(0, s);
-      const float right = buffer.getSample(1, s);
-      render.finite = render.finite && std::isfinite(left) && std::isfinite(right);
-      render.left.push_back(left);
-    }
-  }
-  return render;
-}
-
-void StopNote(LoadedPlugin& plugin, FixedTempoPlayHead& playHead)
-{
-  juce::AudioBuffer<float> buffer(2, kBlockSize);
-  for (int block = 0; block < 4; ++block)
-  {
-    juce::MidiBuffer midi;
-    if (block == 0)
-      midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-    plugin.Instance().processBlock(buffer, midi);
-    playHead.Advance(kBlockSize);
-  }
-}
-
-float Peak(const std::vector<float>& samples, size_t from, size_t to)
-{
-  float peak = 0.f;
-  for (size_t i = from; i < to && i < samples.size(); ++i)
-    peak = std::max(peak, std::fabs(samples[i]));
-  return peak;
-}
 
 } // namespace
 
@@ -102,22 +50,13 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
   }
   juce::AudioPluginInstance& instance = plugin->Instance();
   FixedTempoPlayHead playHead(kTempo);
-  instance.setPlayHead(&playHead);
-  instance.setNonRealtime(offline);
-  instance.prepareToPlay(kHostRate, kBlockSize);
-  // A first block gives the plug-in the tempo before the sample arrives.
-  {
-    juce::AudioBuffer<float> buffer(2, kBlockSize);
-    juce::MidiBuffer midi;
-    instance.processBlock(buffer, midi);
-  }
+  PrepareToPlay(*plugin, playHead, kHostRate, kBlockSize, offline);
 
   // The riser at -60 dB: quiet beside the hit, so the hit's start stands out.
   const auto params = ExpectedParameters();
   const double quietRiser = params->GetParam(kParamRiserVolume)->GetMin();
   std::vector<uint8_t> state = MakeStateChunk(wav, {{kParamRiserVolume, quietRiser}});
-  Steinberg::MemoryStream stream(state.data(), static_cast<Steinberg::TSize>(state.size()));
-  report.Expect(plugin->Component().setState(&stream) == Steinberg::kResultOk, "the state naming the WAV file is taken");
+  report.Expect(RestoreState(*plugin, state), "the state naming the WAV file is taken");
 
   const double lengthBeats = mokan::kRiserLengthValues[static_cast<size_t>(params->GetParam(kParamRiserLength)->GetDefault())];
   const mokan::RiserTiming timing = mokan::ComputeRiserTiming(kHostRate, kTempo, lengthBeats,
@@ -129,21 +68,10 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
 
   // The sample loads and the riser renders in the background: until both
   // are ready a note plays nothing. Try until it sounds.
-  Render render;
-  bool sounded = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
   int attempts = 0;
-  while (!sounded && std::chrono::steady_clock::now() < deadline)
-  {
-    ++attempts;
-    render = PlayNote(*plugin, playHead, hitStart + hitFrames + 4800);
-    sounded = Peak(render.left, 0, render.left.size()) > 0.f;
-    if (!sounded)
-    {
-      StopNote(*plugin, playHead);
-      RunMessageLoop(100);
-    }
-  }
+  Render render = PlayNoteUntilItSounds(*plugin, playHead, hitStart + hitFrames + 4800, kBlockSize,
+                                        std::chrono::duration<double>(kWaitSeconds), attempts);
+  const bool sounded = Peak(render.left, 0, render.left.size()) > 0.f;
   report.Note("note sounded at attempt " + std::to_string(attempts));
   if (!report.Expect(sounded, "a note plays within " + std::to_string(static_cast<int>(kWaitSeconds)) + " s of the state"))
     return report.Finish();
@@ -159,8 +87,8 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
   // hit's first frame on (its region opens with a fade from 0, so its first
   // frame may still be silent) and not a frame before.
   plugin->Controller().setParamNormalized(kParamHitVolume, 0.0);
-  StopNote(*plugin, playHead);
-  const Render quietHit = PlayNote(*plugin, playHead, static_cast<int>(render.left.size()));
+  StopNote(*plugin, playHead, kBlockSize);
+  const Render quietHit = PlayNote(*plugin, playHead, static_cast<int>(render.left.size()), kBlockSize);
   size_t firstDifference = render.left.size();
   for (size_t i = 0; i < render.left.size() && i < quietHit.left.size(); ++i)
     if (render.left[i] != quietHit.left[i])

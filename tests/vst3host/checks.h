@@ -15,6 +15,9 @@ int RunStateCheck(const std::string& bundlePath);
 // Through JUCE: a state naming a WAV file loads it and renders a riser; a
 // note plays riser and hit, the hit at riserFrames - crossfadeHalfFrames.
 int RunPlayCheck(const std::string& bundlePath, bool offline);
+// Through JUCE: a one-beat riser of 3 s of decaying noise at 120 BPM plays
+// only finite output, in several fresh instances.
+int RunNoiseHitCheck(const std::string& bundlePath);
 // Through JUCE: controllers 1 and 11 set "Stutter Rate" and "Stutter Depth".
 int RunControllersCheck(const std::string& bundlePath);
 // Through JUCE, on an X display: the editor opens, resizes within its

@@ -22,7 +22,7 @@ int Usage()
 {
   std::fprintf(stderr,
                "usage: mokan_vst3host CHECK BUNDLE [ARGUMENT]\n"
-               "checks: factory, parameters, state, controllers, play, play-offline, editor, idle,\n"
+               "checks: factory, parameters, state, controllers, play, play-offline, play-noise-hit, editor, idle,\n"
                "        reload [CYCLES], module-jobs MARKER_FILE\n");
   return vst3host::kExitUsage;
 }
@@ -56,6 +56,7 @@ int main(int argc, char** argv)
       {"controllers", vst3host::RunControllersCheck},
       {"play", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, false); }},
       {"play-offline", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, true); }},
+      {"play-noise-hit", vst3host::RunNoiseHitCheck},
       {"editor", vst3host::RunEditorCheck},
       {"idle", vst3host::RunIdleCheck},
   };
