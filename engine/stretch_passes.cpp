@@ -9,7 +9,8 @@ namespace {
 
 // Measured on librubberband 3.1.2 (Debian 12), offline R3 engine, stereo
 // decaying noise at 48 kHz, inputs of 4 000 to 1 000 000 frames, through this
-// wrapper and through the library's plainest documented offline use alike:
+// wrapper and through the library's plainest documented offline use alike
+// (bench/probes/stretch_band_probe.cpp measures them again):
 //
 // - High (full multi-resolution analysis), compressing passes:
 //   - ratios from just above 1/16 (0.062505; exactly 0.0625 is clean) to about
