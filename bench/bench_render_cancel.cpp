@@ -39,13 +39,16 @@ std::shared_ptr<mokan::SampleData> MakeThirtySecondSample()
   return s;
 }
 
-std::unique_ptr<mokan::MokanProcessor> StartLongRender(const std::shared_ptr<mokan::SampleData>& sample)
+// Starts the long render and lets it run for the case's milliseconds.
+std::unique_ptr<mokan::MokanProcessor> LongRenderRunningFor(const benchmark::State& state,
+                                                            const std::shared_ptr<mokan::SampleData>& sample)
 {
   auto engine = std::make_unique<mokan::MokanProcessor>();
   engine->setSampleRate(kRate);
   engine->setBPM(60.0, false);
   engine->setRiserLength(16.0, false);
   engine->setSample(sample, 0.0, 0.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
   return engine;
 }
 
@@ -69,15 +72,14 @@ void BM_DestroyDuringRender(benchmark::State& state)
   double worst = 0.0;
   for (auto _ : state)
   {
-    auto engine = StartLongRender(sample);
-    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+    auto engine = LongRenderRunningFor(state, sample);
     const auto start = std::chrono::steady_clock::now();
     engine.reset();
     RecordWait(state, SecondsSince(start), worst);
   }
 }
-BENCHMARK(BM_DestroyDuringRender)->ArgName("after_ms")->Arg(20)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Arg(2000)->Arg(3500)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyDuringRender)->ArgName("after_ms")->Arg(20)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)
+    ->Arg(2000)->Arg(3500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Arg: milliseconds the render runs before a newer request (a Lush change,
 // which starts a full render of its own) overtakes it; times until the
@@ -88,8 +90,7 @@ void BM_NewerRequestDuringRender(benchmark::State& state)
   double worst = 0.0;
   for (auto _ : state)
   {
-    auto engine = StartLongRender(sample);
-    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+    auto engine = LongRenderRunningFor(state, sample);
     const auto start = std::chrono::steady_clock::now();
     engine->setLush(0.6f);
     while (engine->activeWorkerCount() > 1)
@@ -97,7 +98,7 @@ void BM_NewerRequestDuringRender(benchmark::State& state)
     RecordWait(state, SecondsSince(start), worst);
   }
 }
-BENCHMARK(BM_NewerRequestDuringRender)->ArgName("after_ms")->Arg(20)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)->Arg(2000)->Arg(3500)
-    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewerRequestDuringRender)->ArgName("after_ms")->Arg(20)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)
+    ->Arg(2000)->Arg(3500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
