@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace mokan {
@@ -50,21 +51,34 @@ struct SndfileCloser
 };
 using UniqueSndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-struct FdCloser
+// Owns an open file descriptor and closes it.
+class FileDescriptor
 {
-  void operator()(int* fd) const
+public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : mFd(fd) {}
+  ~FileDescriptor()
   {
-    close(*fd);
-    delete fd;
+    if (mFd >= 0)
+      close(mFd);
   }
+  FileDescriptor(FileDescriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept
+  {
+    std::swap(mFd, other.mFd);
+    return *this;
+  }
+  int get() const { return mFd; }
+
+private:
+  int mFd = -1;
 };
-using UniqueFd = std::unique_ptr<int, FdCloser>;
 
 // An open reader and what libsndfile found in the file's header. The reader
 // is closed before the descriptor it reads (members go in reverse order).
 struct OpenedAudioFile
 {
-  UniqueFd fd;
+  FileDescriptor fd;
   UniqueSndfile file;
   SF_INFO info{};
 };
@@ -96,10 +110,10 @@ bool IsReadableContainer(int format)
 OpenedAudioFile OpenAudioFile(const std::string& path)
 {
   OpenedAudioFile opened;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  opened.fd = FileDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int fd = opened.fd.get();
   if (fd < 0)
     return opened;
-  opened.fd.reset(new int(fd));
   struct stat status{};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     return opened;
