@@ -1,4 +1,9 @@
-// Cost of loading the longest accepted sample: 30 seconds of 24-bit stereo at 48 kHz.
+// Cost of loading the longest accepted sample, 30 seconds of 24-bit stereo at
+// 48 kHz: through mokan::LoadSample, and as the floor to compare it with, a
+// plain sf_readf_float of the whole file into one interleaved buffer.
+// page_faults counts the process's minor page faults per load: the first
+// touches of fresh buffers, which can cost more than the reading itself.
+#include "bench/bench_support.h"
 #include "engine/sample_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_audio_files.h"
@@ -9,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +67,7 @@ BENCHMARK_F(LoadSampleFixture, ThirtySeconds24BitStereo48k)(benchmark::State& st
     state.SkipWithError("could not write the test file");
     return;
   }
+  const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
   for (auto _ : state)
   {
     mokan::SampleLoadResult result = mokan::LoadSample(mFile->path());
@@ -73,6 +80,41 @@ BENCHMARK_F(LoadSampleFixture, ThirtySeconds24BitStereo48k)(benchmark::State& st
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.SetBytesProcessed(state.iterations() * kFrames * 2 * 3);
+  state.counters["page_faults"] = benchmark::Counter(
+    static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_F(LoadSampleFixture, PlainSfReadfFloatSameFile)(benchmark::State& state)
+{
+  if (!mFile->written())
+  {
+    state.SkipWithError("could not write the test file");
+    return;
+  }
+  const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
+  for (auto _ : state)
+  {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(mFile->path().c_str(), SFM_READ, &info);
+    if (file == nullptr)
+    {
+      state.SkipWithError("sf_open failed");
+      break;
+    }
+    std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    if (read != info.frames)
+    {
+      state.SkipWithError("short read");
+      break;
+    }
+    benchmark::DoNotOptimize(interleaved.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+  state.SetBytesProcessed(state.iterations() * kFrames * 2 * 3);
+  state.counters["page_faults"] = benchmark::Counter(
+    static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace

@@ -1,42 +1,14 @@
 // Whole-riser renders through the engine: a 1-second 48 kHz stereo hit at
-// Lush 0.4, 4 beats at 120 BPM, with each stretch quality.
+// Lush 0.4, 4 beats at 120 BPM, with each stretch quality. page_faults counts
+// the process's minor page faults per render (fresh buffers touched).
+#include "bench/bench_support.h"
 #include "engine/processor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
 #include <memory>
-#include <thread>
 
 namespace {
-
-std::shared_ptr<mokan::SampleData> MakeOneSecondHit(double rate)
-{
-  auto s = std::make_shared<mokan::SampleData>();
-  const int frames = static_cast<int>(rate);
-  s->left.resize(frames);
-  s->right.resize(frames);
-  uint32_t noise = 1;
-  for (int i = 0; i < frames; ++i)
-  {
-    noise = noise * 1664525u + 1013904223u;
-    const float env = std::exp(-6.0f * i / frames);
-    const float tone = std::sin(2.0f * 3.14159265f * 110.0f * i / static_cast<float>(rate));
-    const float hiss = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-    s->left[i] = env * (0.6f * tone + 0.3f * hiss);
-    s->right[i] = env * (0.6f * tone - 0.3f * hiss);
-  }
-  s->sampleRate = rate;
-  s->numChannels = 2;
-  return s;
-}
-
-void WaitIdle(mokan::MokanProcessor& engine)
-{
-  while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
 
 void ConfigureEngine(mokan::MokanProcessor& engine, mokan::EStretchQuality quality)
 {
@@ -45,7 +17,7 @@ void ConfigureEngine(mokan::MokanProcessor& engine, mokan::EStretchQuality quali
   engine.setRiserLength(4.0, false);
   engine.setLush(0.4f);
   engine.setStretchQuality(quality, false);
-  WaitIdle(engine);
+  mokan::bench::WaitUntilIdle(engine);
 }
 
 // Full rebuild: region, reverb with five seconds of tail, silence trim, reverse, stretch, fades.
@@ -54,13 +26,16 @@ void BM_FullRender(benchmark::State& state)
   const auto quality = static_cast<mokan::EStretchQuality>(state.range(0));
   mokan::MokanProcessor engine;
   ConfigureEngine(engine, quality);
-  const auto hit = MakeOneSecondHit(48000.0);
+  const auto hit = mokan::bench::MakeHit(48000.0, 1.0, true);
+  const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
   for (auto _ : state)
   {
     engine.setSample(hit, 0.0, 0.0);
-    WaitIdle(engine);
+    mokan::bench::WaitUntilIdle(engine);
     benchmark::DoNotOptimize(engine.consumeRiser());
   }
+  state.counters["page_faults"] = benchmark::Counter(
+    static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
   state.SetLabel(quality == mokan::kStretchQualityHigh ? "High" : "Low");
 }
 BENCHMARK(BM_FullRender)->Arg(mokan::kStretchQualityHigh)->Arg(mokan::kStretchQualityLow)
@@ -72,8 +47,8 @@ void BM_RestretchOnly(benchmark::State& state)
   const auto quality = static_cast<mokan::EStretchQuality>(state.range(0));
   mokan::MokanProcessor engine;
   ConfigureEngine(engine, quality);
-  engine.setSample(MakeOneSecondHit(48000.0), 0.0, 0.0);
-  WaitIdle(engine);
+  engine.setSample(mokan::bench::MakeHit(48000.0, 1.0, true), 0.0, 0.0);
+  mokan::bench::WaitUntilIdle(engine);
   bool toggle = false;
   for (auto _ : state)
   {

@@ -1,4 +1,7 @@
-// The matrix reverb alone: one second of 48 kHz stereo audio per iteration at Lush 0.4.
+// The matrix reverb alone at Lush 0.4 and 48 kHz: one second of stereo audio,
+// and the reverb stage of a full render of the 1 s benchmark hit (the hit and
+// five seconds of room for its tail).
+#include "bench/bench_support.h"
 #include "engine/reverb.h"
 
 #include <benchmark/benchmark.h>
@@ -41,5 +44,31 @@ void BM_ReverbOneSecond48kStereo(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReverbOneSecond48kStereo)->Unit(benchmark::kMillisecond);
+
+void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
+{
+  constexpr double kRate = 48000.0;
+  const auto hit = mokan::bench::MakeHit(kRate, 1.0, true);
+  const size_t frames = hit->left.size() + static_cast<size_t>(5.0 * kRate);
+  std::vector<float> inL(hit->left);
+  std::vector<float> inR(hit->right);
+  inL.resize(frames, 0.0f);
+  inR.resize(frames, 0.0f);
+  std::vector<float> outL(frames);
+  std::vector<float> outR(frames);
+
+  const mokan::AirwindowsReverbEngine engine;
+  const mokan::ReverbSettings settings{0.4f};
+  for (auto _ : state)
+  {
+    engine.ProcessStereo(inL.data(), inR.data(), outL.data(), outR.data(), frames, kRate, settings);
+    benchmark::DoNotOptimize(outL.data());
+    benchmark::DoNotOptimize(outR.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
+}
+
+BENCHMARK(BM_ReverbStageOfBenchmarkHit)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,14 +3,15 @@
 // the framework's processing, MIDI, reset and idle hooks.
 #pragma once
 
+#include "engine/atomic_shared_ptr.h"
 #include "engine/processor.h"
 #include "engine/types.h"
 #include "framework/base/IPlugPlugin.h"
 #include "framework/core/IPlugMidi.h"
 #include "framework/core/IPlugQueue.h"
 #include "framework/core/IPlugStructs.h"
-#include "plugin/atomic_shared.h"
 #include "plugin/job_tracker.h"
+#include "plugin/main_thread_releases.h"
 #include "plugin/params.h"
 #include "plugin/preview_command.h"
 #include "plugin/sample_load_job.h"
@@ -112,7 +113,7 @@ private:
   // version; the take-up and the clear also write the hit in use, its range
   // and the riser under it, so hit and range are read as one pair.
   mutable std::mutex mSampleMutex;
-  mokan::AtomicShared<mokan::SampleData> mPlaybackSample;
+  mokan::AtomicSharedPtr<mokan::SampleData> mPlaybackSample;
   int mPendingTrimStartFrame = 0;
   int mPendingTrimEndFrame = 0;
   int mPendingSampleVersion = 0;
@@ -136,9 +137,12 @@ private:
   double mLastRiserLengthBeats = -1.0;
   int mLastStretchQuality = -1;
   bool mBeatTailTransition = false;
-  mokan::AtomicShared<mokan::RiserData> mRiser;
+  mokan::AtomicSharedPtr<mokan::RiserData> mRiser;
   std::atomic<int> mRiserPos{-1};
   std::atomic<int> mHitPos{-1};
+  // Risers and hits that the audio thread lets go of, or that the main
+  // thread replaces while a block may hold them: freed on the main thread.
+  mokan::MainThreadReleases mReleases;
   std::shared_ptr<mokan::RiserData> mShownRiser;
   std::shared_ptr<mokan::SampleData> mShownHit;
   std::shared_ptr<mokan::SampleData> mShownSource;

@@ -26,6 +26,15 @@ void MOKAN::HandSampleAgainIfHostRateChanged()
     {
       std::lock_guard<std::mutex> lock(mSampleMutex);
       request.source = mSourceSample;
+      if (mokan::IsValidSample(request.source.get()))
+      {
+        // A hit still waiting for its riser was built for the old rate: it
+        // must not be taken up now; the hit built below replaces it.
+        mPendingPlaybackSample.reset();
+        mPendingTrimStartFrame = 0;
+        mPendingTrimEndFrame = 0;
+        mPendingSampleVersion = 0;
+      }
     }
     if (!mokan::IsValidSample(request.source.get()))
       return;

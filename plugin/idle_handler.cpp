@@ -1,7 +1,8 @@
 // The idle tick, run by the framework's 20 ms timer on the main thread with
 // or without an editor. Without an editor it only hands work over: deferred
-// hand-overs to the engine, the render watch, the controller values the
-// audio thread queued and the trims the load job pulled back. With an editor
+// hand-overs to the engine, freeing the risers and hits the audio thread let
+// go of, the render watch, the controller values the audio thread queued and
+// the trims the load job pulled back. With an editor
 // it then brings the editor's displays up to date (idle_editor_updates.cpp).
 #include "plugin/MOKAN.h"
 
@@ -23,6 +24,7 @@ void MOKAN::OnIdle()
   // First, so that a trim change from the audio thread or a new host rate is
   // handed over, and counted as a pending render, within this tick.
   RunDeferredHandOvers();
+  mReleases.ReleaseDue();
 
   const bool renderBusy = WatchPendingRender();
   EchoParamChangesToEditor();

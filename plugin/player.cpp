@@ -112,11 +112,16 @@ void MOKAN::StopPlayback(int& riserPos, int& hitPos)
 
 void MOKAN::TakeUpFinishedRiser()
 {
-  const std::shared_ptr<mokan::RiserData> riser = mProcessor.mLatestRiser.load();
+  std::shared_ptr<mokan::RiserData> riser = mProcessor.mLatestRiser.load();
   if (riser == nullptr || riser->left.empty() || !(riser->sampleRate > 0.0))
+  {
+    mReleases.HandOver(std::move(riser));
     return;
+  }
 
   bool taken = false;
+  std::shared_ptr<mokan::SampleData> replacedHit;
+  std::shared_ptr<mokan::RiserData> replacedRiser;
   {
     // The comparison with the pending hit and the take-up are one step under
     // the lock. A clear, which empties the same members under it, so comes
@@ -126,11 +131,11 @@ void MOKAN::TakeUpFinishedRiser()
     if (mPendingSampleVersion > 0 && mokan::IsValidSample(mPendingPlaybackSample.get()) &&
         riser->sampleVersion == mPendingSampleVersion)
     {
-      mPlaybackSample.store(std::move(mPendingPlaybackSample));
+      replacedHit = mPlaybackSample.exchange(std::move(mPendingPlaybackSample));
       mCommittedTrimStartFrame.store(mPendingTrimStartFrame);
       mCommittedTrimEndFrame.store(mPendingTrimEndFrame);
       mCommittedSampleVersion.store(mPendingSampleVersion);
-      mRiser.store(riser);
+      replacedRiser = mRiser.exchange(riser);
       mPendingPlaybackSample.reset();
       mPendingTrimStartFrame = 0;
       mPendingTrimEndFrame = 0;
@@ -141,15 +146,26 @@ void MOKAN::TakeUpFinishedRiser()
     else if (riser->sampleVersion == mCommittedSampleVersion.load())
     {
       // Rendered again for the hit already in use.
-      mRiser.store(riser);
+      replacedRiser = mRiser.exchange(riser);
       taken = true;
     }
   }
 
   // Clears the ready flag for the riser compared above. A newer riser that
   // the engine published since then stays announced for the next block.
-  if (taken && mProcessor.consumeRiser() != riser)
-    mProcessor.mRiserReady.store(true);
+  if (taken)
+  {
+    std::shared_ptr<mokan::RiserData> latest = mProcessor.consumeRiser();
+    if (latest != riser)
+      mProcessor.mRiserReady.store(true);
+    mReleases.HandOver(std::move(latest));
+  }
+  // Any of these may hold the last reference to its object by now (the
+  // engine may have published a newer riser meanwhile): the main thread
+  // frees them.
+  mReleases.HandOver(std::move(riser));
+  mReleases.HandOver(std::move(replacedRiser));
+  mReleases.HandOver(std::move(replacedHit));
 }
 
 void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos,
@@ -179,6 +195,9 @@ void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos
 
 void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
+  // Declared first, so it ends after the block's riser and hit are let go.
+  const mokan::MainThreadReleases::BlockScope blockScope(mReleases);
+
   // 1. Settings of this block.
   const int nOut = outputs != nullptr ? NChannelsConnected(iplug::kOutput) : 0;
   const double master = GetParam(kParamMasterVolume)->Value();
@@ -266,7 +285,12 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
       return;
     TakeUpFinishedRiser();
     if (mRiser.load() != riser || mPlaybackSample.load() != hit)
+    {
+      // The main thread frees what this block lets go of.
+      mReleases.HandOver(std::move(riser));
+      mReleases.HandOver(std::move(hit));
       loadVoices();
+    }
   };
 
   // 5. The editor's preview buttons.

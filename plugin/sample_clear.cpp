@@ -13,6 +13,8 @@ void MOKAN::ClearLoadedSampleState()
   // First, so that no trim job still running can publish its hit after the
   // pending hit has been cleared below.
   mLatestSampleVersion.store(0);
+  std::shared_ptr<const void> hitInUse;
+  std::shared_ptr<const void> riserInUse;
   {
     std::lock_guard<std::mutex> lock(mSampleMutex);
     mSourceSample.reset();
@@ -22,12 +24,15 @@ void MOKAN::ClearLoadedSampleState()
     mPendingSampleVersion = 0;
     // The hit in use, its range and the riser change under the lock, where
     // the player takes them up, so a take-up never lands after the clear.
-    mPlaybackSample.store(nullptr);
+    hitInUse = mPlaybackSample.exchange(nullptr);
     mCommittedSampleVersion.store(0);
     mCommittedTrimStartFrame.store(0);
     mCommittedTrimEndFrame.store(0);
-    mRiser.store(nullptr);
+    riserInUse = mRiser.exchange(nullptr);
   }
+  // A block running now may still hold them: freed once it has ended.
+  mReleases.KeepUntilBlockEnds(std::move(hitInUse));
+  mReleases.KeepUntilBlockEnds(std::move(riserInUse));
   mProcessor.setSample(nullptr, 0.0, 0.0);
   // A riser rendered for the forgotten sample, finished but not yet taken up,
   // would otherwise wait for a hit that never comes and keep the render

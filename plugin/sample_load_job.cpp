@@ -122,6 +122,14 @@ void MOKAN::RunSampleLoadJob(const mokan::SampleLoadRequest& request, const moka
   const int version = mProcessor.setSample(source, clamped.startMs, clamped.endMs);
   mLatestSampleVersion.store(version);
   mHandOverHostRate = request.hostRate;
+  if (request.hostRate != GetSampleRate())
+  {
+    // The host changed its rate while the file was read: a hit built for the
+    // old rate is not offered, and the next idle tick hands the sample over
+    // again with a hit at the new one.
+    playback.reset();
+    playRange = {};
+  }
   {
     std::lock_guard<std::mutex> lock(mSampleMutex);
     mSourceSample = std::move(source);

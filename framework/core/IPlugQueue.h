@@ -2,10 +2,12 @@
 // slots: empty when the read and write indices are equal, full when
 // advancing the write index would reach the read index. A push into a full
 // queue drops the item. The slots are made in the constructor; Push and Pop
-// never allocate.
+// never allocate. Pop moves the item out, so a slot keeps nothing alive (a
+// shared pointer handed over in it is owned by the consumer alone).
 #pragma once
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace iplug {
@@ -22,16 +24,9 @@ public:
   IPlugQueue& operator=(const IPlugQueue&) = delete;
 
   // Producer only. Returns false and drops item when the queue is full.
-  bool Push(const T& item)
-  {
-    const size_t write = mWriteIndex.load(std::memory_order_relaxed);
-    const size_t next = Advance(write);
-    if (next == mReadIndex.load(std::memory_order_acquire))
-      return false;
-    mSlots[write] = item;
-    mWriteIndex.store(next, std::memory_order_release);
-    return true;
-  }
+  bool Push(const T& item) { return Emplace(item); }
+  // Producer only. Moves item in; when the queue is full item is left as it was.
+  bool Push(T&& item) { return Emplace(std::move(item)); }
 
   // Consumer only. Returns false when the queue is empty.
   bool Pop(T& item)
@@ -39,7 +34,7 @@ public:
     const size_t read = mReadIndex.load(std::memory_order_relaxed);
     if (read == mWriteIndex.load(std::memory_order_acquire))
       return false;
-    item = mSlots[read];
+    item = std::move(mSlots[read]);
     mReadIndex.store(Advance(read), std::memory_order_release);
     return true;
   }
@@ -56,6 +51,18 @@ public:
   size_t NumSlots() const { return mSlots.size(); }
 
 private:
+  template <typename U>
+  bool Emplace(U&& item)
+  {
+    const size_t write = mWriteIndex.load(std::memory_order_relaxed);
+    const size_t next = Advance(write);
+    if (next == mReadIndex.load(std::memory_order_acquire))
+      return false;
+    mSlots[write] = std::forward<U>(item);
+    mWriteIndex.store(next, std::memory_order_release);
+    return true;
+  }
+
   size_t Advance(size_t index) const { return index + 1 == mSlots.size() ? 0 : index + 1; }
 
   std::vector<T> mSlots;

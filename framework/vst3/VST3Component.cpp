@@ -38,7 +38,9 @@ SpeakerArrangement ArrangementFor(int channels)
 } // namespace
 
 VST3Component::VST3Component(std::unique_ptr<IPlugVST3> plug)
-  : mPlug(std::move(plug)), mIdleTimer(owned(new RunLoopTimer([this] { mPlug->OnTimer(); })))
+  : mPlug(std::move(plug)),
+    mIdleTimer(owned(new RunLoopTimer([this] { OnRunLoopTick(); }))),
+    mIdleThread(mMainThreadLock, [this] { mPlug->OnTimer(); })
 {
   mNumInputs = mPlug->MaxNChannels(kInput);
   mNumOutputs = mPlug->MaxNChannels(kOutput);
@@ -52,6 +54,7 @@ VST3Component::~VST3Component()
 {
   // A host that never terminated still gets a clean plug-in teardown.
   terminate();
+  const auto lock = LockMainThread();
   mPlug->SetHostLink(nullptr);
   mPlug->CloseWindow();
   mPlug.reset();
@@ -72,6 +75,7 @@ tresult PLUGIN_API VST3Component::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API VST3Component::initialize(FUnknown* context)
 {
+  const auto lock = LockMainThread();
   if (mInitialized)
     return kResultFalse;
   mInitialized = true;
@@ -79,8 +83,8 @@ tresult PLUGIN_API VST3Component::initialize(FUnknown* context)
   if (mHostContext != nullptr)
     mHostContext->addRef();
 
-  // The idle hook needs the host's UI thread. A run loop from the host
-  // context ticks it with or without an editor; without one it ticks on the
+  // A run loop from the host context ticks the idle hook with or without an
+  // editor. Without one it ticks on the instance's idle thread, and on the
   // editor frame's run loop while a view is attached.
   IRunLoop* runLoop = QueryRunLoop(context);
   if (runLoop == nullptr)
@@ -90,11 +94,15 @@ tresult PLUGIN_API VST3Component::initialize(FUnknown* context)
     StartIdleTimer(runLoop);
     runLoop->release();
   }
+  if (!mIdleTimer->IsRunning())
+    mIdleThread.Start(kIdleTimerMs);
   return kResultOk;
 }
 
 tresult PLUGIN_API VST3Component::terminate()
 {
+  mIdleThread.Stop();
+  const auto lock = LockMainThread();
   mInitialized = false;
   mIdleTimer->Stop();
   mIdleOnViewRunLoop = false;
@@ -114,6 +122,23 @@ tresult PLUGIN_API VST3Component::terminate()
 void VST3Component::StartIdleTimer(IRunLoop* runLoop)
 {
   mIdleTimer->Start(runLoop, kIdleTimerMs);
+}
+
+void VST3Component::OnRunLoopTick()
+{
+  {
+    const auto lock = LockMainThread();
+    mPlug->OnTimer();
+  }
+  TellHostOfRestoredValues();
+}
+
+void VST3Component::TellHostOfRestoredValues()
+{
+  // Called on the host's run loop, where the host holds none of its own
+  // locks, and never while this instance holds its main-thread lock.
+  if (mComponentHandler != nullptr && mValuesChangedForHost.exchange(false))
+    mComponentHandler->restartComponent(kParamValuesChanged);
 }
 
 // ---- IComponent ------------------------------------------------------------
@@ -190,17 +215,31 @@ tresult PLUGIN_API VST3Component::setState(IBStream* state)
   IByteChunk chunk;
   if (!ReadStream(state, chunk))
     return kResultFalse;
+  const auto lock = LockMainThread();
+  // Hosts restore one state through the component and then through the
+  // controller, which is this same object: the second restore of the same
+  // bytes, with nothing changed in between, would only load the sample again.
+  if (chunk.IsEqual(mLastRestoredState))
+  {
+    IByteChunk now;
+    if (mPlug->SerializeState(now) && now.IsEqual(mStateAfterLastRestore))
+      return kResultOk;
+  }
   if (mPlug->UnserializeState(chunk, 0) < 0)
     return kResultFalse;
   mPlug->UpdateAllControlsFromParams();
-  // The host reads the restored values back.
-  if (mComponentHandler != nullptr)
-    mComponentHandler->restartComponent(kParamValuesChanged);
+  mLastRestoredState = chunk;
+  mStateAfterLastRestore.Clear();
+  mPlug->SerializeState(mStateAfterLastRestore);
+  // Not from in here: a host may hold a lock around setState that its
+  // restartComponent takes as well.
+  mValuesChangedForHost.store(true);
   return kResultOk;
 }
 
 tresult PLUGIN_API VST3Component::getState(IBStream* state)
 {
+  const auto lock = LockMainThread();
   IByteChunk chunk;
   if (!mPlug->SerializeState(chunk))
     return kResultFalse;
@@ -251,12 +290,16 @@ tresult PLUGIN_API VST3Component::setupProcessing(ProcessSetup& setup)
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue || setup.sampleRate <= 0.0 ||
       setup.maxSamplesPerBlock <= 0)
     return kResultFalse;
+  const auto lock = LockMainThread();
   mSampleSize = setup.symbolicSampleSize;
   mPlug->SetSampleRate(setup.sampleRate);
   mPlug->SetBlockSize(setup.maxSamplesPerBlock);
   mPlug->SetRenderingOffline(setup.processMode == kOffline);
   AllocateScratch(setup.maxSamplesPerBlock);
   mPlug->OnReset();
+  // This is the host's UI thread: the main-thread work that follows a reset
+  // (a hit rebuilt for a new rate) is done now, before the first block.
+  mPlug->OnTimer();
   return kResultOk;
 }
 
@@ -481,6 +524,7 @@ ParamValue PLUGIN_API VST3Component::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API VST3Component::setParamNormalized(ParamID id, ParamValue value)
 {
+  const auto lock = LockMainThread();
   if (IParam* param = mPlug->GetParam(static_cast<int>(id)))
   {
     // The host shows the controller a value; the processor hears of the
@@ -513,6 +557,7 @@ IPlugView* PLUGIN_API VST3Component::createView(FIDString name)
 {
   if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0)
     return nullptr;
+  const auto lock = LockMainThread();
   // One editor at a time, and only a plug-in with one.
   if (mView != nullptr || !mPlug->HasUI() || !mPlug->mMakeGraphicsFunc)
     return nullptr;
@@ -567,6 +612,8 @@ void VST3Component::ViewAttached(VST3View* view, IRunLoop* frameRunLoop)
   {
     StartIdleTimer(frameRunLoop);
     mIdleOnViewRunLoop = mIdleTimer->IsRunning();
+    if (mIdleOnViewRunLoop)
+      mIdleThread.Stop();
   }
 }
 
@@ -576,6 +623,8 @@ void VST3Component::ViewRemoved(VST3View* view)
   {
     mIdleTimer->Stop();
     mIdleOnViewRunLoop = false;
+    if (mInitialized)
+      mIdleThread.Start(kIdleTimerMs);
   }
 }
 

@@ -3,11 +3,31 @@
 // model). It owns the plug-in object, made through MakePlug, and drives it:
 // buses, processing setup, processing with parameter changes, notes and
 // controllers on the audio thread, parameters for the host, state, the idle
-// timer on the host's run loop, and the editor view.
+// tick and the editor view.
+//
+// Threads. The plug-in's main thread is the host's UI thread, from which the
+// host calls initialize, setState, getState, setupProcessing, setActive,
+// setParamNormalized and the view. The idle tick needs the main thread as
+// well, every 20 ms with or without an editor, but a Linux host offers a run
+// loop only through an editor's frame, through its context, or not at all:
+// - the tick runs on the host context's run loop when it offers one, else on
+//   the editor frame's while a view is attached;
+// - otherwise it runs on the instance's own idle thread. That thread and the
+//   UI-thread entry points above hold one main-thread lock, so main-thread
+//   code of the plug-in never runs on two threads at once. Nothing holding
+//   that lock calls the host, so a host that holds a lock of its own around
+//   its calls cannot deadlock with the idle thread;
+// - setupProcessing runs one tick at once, so what follows a new sample rate
+//   (a hit rebuilt for it) is done before the first block, without a tick.
+// The audio thread (process) never takes the lock. The host hears of values
+// a restore changed at the next tick on its run loop, never from inside
+// setState; hosts without a run loop read the values back after a restore.
 #pragma once
 
+#include "framework/core/IPlugByteChunk.h"
 #include "framework/vst3/IPlugVST3.h"
 #include "framework/vst3/VST3HostLink.h"
+#include "framework/vst3/VST3IdleThread.h"
 #include "framework/vst3/VST3Parameters.h"
 #include "framework/vst3/VST3RunLoop.h"
 
@@ -18,6 +38,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace iplug::vst3 {
@@ -93,10 +114,17 @@ public:
                                                             Steinberg::Vst::ParamID& id) override;
 
   // The view's life (main thread). While the view is attached and the host
-  // gave no run loop otherwise, the idle timer runs on the view frame's.
+  // gave no run loop otherwise, the idle tick runs on the view frame's.
   void ViewAttached(VST3View* view, IRunLoop* frameRunLoop);
   void ViewRemoved(VST3View* view);
   void ViewDestroyed(VST3View* view);
+
+  // Held by every UI-thread entry point that runs plug-in code, and by each
+  // tick of the idle thread. Recursive: a host may call back in.
+  std::unique_lock<std::recursive_timed_mutex> LockMainThread()
+  {
+    return std::unique_lock<std::recursive_timed_mutex>(mMainThreadLock);
+  }
 
   OBJ_METHODS(VST3Component, FObject)
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -110,6 +138,10 @@ private:
   void EditorResized(int width, int height) override;
 
   void StartIdleTimer(IRunLoop* runLoop);
+  // A tick of the timer on the host's run loop: the idle tick, then what the
+  // host must hear of, outside the main-thread lock.
+  void OnRunLoopTick();
+  void TellHostOfRestoredValues();
   void AllocateScratch(int maxFrames);
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes, int numSamples);
   void ForwardNoteEvents(Steinberg::Vst::IEventList* events, int numSamples);
@@ -120,8 +152,16 @@ private:
   bool mInitialized = false;
   Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
+  std::recursive_timed_mutex mMainThreadLock;
   Steinberg::IPtr<RunLoopTimer> mIdleTimer;
   bool mIdleOnViewRunLoop = false;
+  IdleThread mIdleThread; // ticks while no run loop does
+  // A restore changed the values; the host is told at a run-loop tick.
+  std::atomic<bool> mValuesChangedForHost{false};
+  // The last state restored and the plug-in's state right after it: the same
+  // bytes again, with nothing changed since, are not restored a second time.
+  IByteChunk mLastRestoredState;
+  IByteChunk mStateAfterLastRestore;
   VST3View* mView = nullptr; // not owned; the view tells us when it goes
 
   int mNumInputs = 0;

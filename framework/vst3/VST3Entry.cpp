@@ -1,7 +1,6 @@
 // The functions a VST3 host looks up in the module; the version script
 // exports these and nothing else.
 #include "framework/vst3/ModuleJobs.h"
-#include "framework/vst3/ProcessThreads.h"
 #include "framework/vst3/VST3Factory.h"
 #include "framework/vst3/VST3Module.h"
 
@@ -12,12 +11,6 @@
 namespace {
 
 int gModuleEntries = 0;
-// The process's threads when the module was first entered.
-iplug::ThreadIdSet gThreadsAtEntry;
-bool gHaveThreadsAtEntry = false;
-
-// How long module exit gives threads that reported their work done to end.
-constexpr std::chrono::milliseconds kThreadEndGrace{500};
 
 } // namespace
 
@@ -30,11 +23,7 @@ SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 
 SMTG_EXPORT_SYMBOL bool ModuleEntry(void*)
 {
-  if (gModuleEntries++ == 0)
-  {
-    gThreadsAtEntry = iplug::CurrentThreadIds();
-    gHaveThreadsAtEntry = true;
-  }
+  ++gModuleEntries;
   return true;
 }
 
@@ -45,14 +34,13 @@ SMTG_EXPORT_SYMBOL bool ModuleExit()
   if (--gModuleEntries == 0)
   {
     // The host unloads the module next: no code of it may still run then.
-    // First the jobs that are counted; then any thread started since the
-    // module was entered, for a counted thread may still be on its way out
-    // of the module's code after it reported its work done. When that cannot
-    // be told (the host started threads of its own meanwhile), the module
-    // stays loaded rather than being unmapped under a running thread.
+    // Every thread the module starts is joined by its owner (the engine's
+    // render workers, an instance's jobs and idle thread, when the instance
+    // is released) or waited for here (the module's jobs and the export
+    // threads, which may outlive their instance). Threads the host started
+    // are none of the module's business. Only a job still running after the
+    // wait keeps the module loaded for good.
     iplug::ModuleJobs::WaitForAll(std::chrono::milliseconds(iplug::vst3::kModuleExitJobWaitMs));
-    if (gHaveThreadsAtEntry && !iplug::WaitForThreadsNotIn(gThreadsAtEntry, kThreadEndGrace))
-      iplug::ModuleJobs::KeepModuleLoaded();
   }
   return true;
 }

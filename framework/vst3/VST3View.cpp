@@ -67,6 +67,8 @@ tresult PLUGIN_API VST3View::attached(void* parent, FIDString type)
   if (runLoop == nullptr)
     return kResultFalse;
 
+  // The idle thread may tick until the idle moves onto this frame's run loop.
+  const auto lock = mComponent.LockMainThread();
   IPlugVST3& plug = mComponent.GetPlug();
   igraphics::InstallPlatformServices();
   const ViewRect requested = rect;
@@ -95,6 +97,7 @@ tresult PLUGIN_API VST3View::attached(void* parent, FIDString type)
 
 tresult PLUGIN_API VST3View::removed()
 {
+  const auto lock = mComponent.LockMainThread();
   mPumpTimer->Stop();
   mEventWatch->Stop();
   mComponent.ViewRemoved(this);
@@ -127,6 +130,7 @@ tresult PLUGIN_API VST3View::onSize(ViewRect* newSize)
   rect = ViewRect(0, 0, width, height);
   if (isAttached())
   {
+    const auto lock = mComponent.LockMainThread();
     mInHostResize = true;
     ResizeEditor(width, height);
     mInHostResize = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 using iplug::IPlugQueue;
@@ -85,4 +86,21 @@ TEST(SpscQueue, OneProducerAndOneConsumerThreadSeeEveryItemInOrder)
   producer.join();
   EXPECT_TRUE(inOrder);
   EXPECT_FALSE(queue.Pop(item));
+}
+
+TEST(SpscQueue, APoppedItemIsMovedOutAndARefusedOneStaysWithItsOwner)
+{
+  // Shared pointers through the queue: the consumer alone owns what it pops.
+  IPlugQueue<std::shared_ptr<int>> queue(1);
+  auto first = std::make_shared<int>(1);
+  const std::weak_ptr<int> watched = first;
+  ASSERT_TRUE(queue.Push(std::move(first)));
+  auto second = std::make_shared<int>(2);
+  EXPECT_FALSE(queue.Push(std::move(second)));
+  ASSERT_NE(second, nullptr) << "a push into a full queue leaves the item with the producer";
+
+  std::shared_ptr<int> popped;
+  ASSERT_TRUE(queue.Pop(popped));
+  popped.reset();
+  EXPECT_TRUE(watched.expired()) << "the slot keeps no reference";
 }

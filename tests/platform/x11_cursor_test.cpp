@@ -46,6 +46,7 @@ PointerImage CurrentPointerImage(Display* display)
 TEST(X11Cursor, ShapesAndHidingReachTheServer)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
+  const mokan::test::ExclusivePointer pointer;
   mokan::test::RecordingListener listener;
   std::string error;
   auto window = X11GLWindow::Create(mokan::test::QuietWindowOptions(4), listener, &error);
@@ -56,6 +57,16 @@ TEST(X11Cursor, ShapesAndHidingReachTheServer)
 
   XWarpPointer(display, None, window->GetWindow(), 0, 0, 0, 0, 100, 100);
   XSync(display, False);
+  // The pointer's image is that of the window under it: this one, on top of the others there.
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(display, window->GetWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+  ASSERT_EQ(x, 100);
+  ASSERT_EQ(y, 100);
+  ::Window under = 0;
+  XTranslateCoordinates(display, root, root, rootX, rootY, &x, &y, &under);
+  ASSERT_EQ(under, window->GetWindow()) << "another window covers the test window";
   auto imageAfter = [&](auto change) {
     change();
     XSync(window->GetDisplay(), False);

@@ -78,6 +78,7 @@ TEST(X11Window, LeavingTheWindowIsReportedAfterAnyDragEnds)
 TEST(X11Window, AHiddenLockedPointerStaysPutWhileDragsReportMovement)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
+  const mokan::test::ExclusivePointer pointer; // the window warps the real pointer
   OpenWindow w(mokan::test::QuietWindowOptions(2));
   ASSERT_TRUE(w.window);
   InputSender input(w.window->GetWindow());

@@ -1,8 +1,11 @@
 #include "tests/platform/x_test_support.h"
 
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <sstream>
 
@@ -160,6 +163,27 @@ unsigned int InputSender::MapSpareKeycode(unsigned long keysym)
     return mSpareKeycode;
   }
   return 0;
+}
+
+ExclusivePointer::ExclusivePointer()
+{
+  // One lock file per X display, shared by every test program on the machine.
+  const char* name = std::getenv("DISPLAY");
+  std::string file = "/tmp/mokan-x-pointer-";
+  for (const char c : std::string(name ? name : "none"))
+    file += (c == '/' ? '_' : c);
+  file += ".lock";
+  mFd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (mFd >= 0)
+    while (flock(mFd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+}
+
+ExclusivePointer::~ExclusivePointer()
+{
+  if (mFd >= 0)
+    close(mFd); // releases the lock
 }
 
 iplug::igraphics::WindowOptions QuietWindowOptions(int slot)

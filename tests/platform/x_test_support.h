@@ -83,6 +83,21 @@ private:
 // Each such test takes its own slot (0..7).
 iplug::igraphics::WindowOptions QuietWindowOptions(int slot);
 
+// The X server has one pointer. A test that moves it (by warping it, or through a window that
+// holds it in place) holds this for its whole run, so that such tests take turns, also across the
+// test programs that run at the same time on the same server.
+class ExclusivePointer
+{
+public:
+  ExclusivePointer(); // waits for the tests holding it before
+  ~ExclusivePointer();
+  ExclusivePointer(const ExclusivePointer&) = delete;
+  ExclusivePointer& operator=(const ExclusivePointer&) = delete;
+
+private:
+  int mFd = -1;
+};
+
 // Runs the window's event loop in short steps until done() holds or the step limit is reached.
 bool PumpUntil(iplug::igraphics::X11GLWindow& window, const std::function<bool()>& done, int maxSteps = 300);
 

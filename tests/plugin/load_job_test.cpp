@@ -27,11 +27,7 @@ namespace {
 class LoadJobTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    mokan_test::HoldLoadsOfHeldFiles(plug);
-    host.Reset(48000.0, 64);
-  }
+  void SetUp() override { host.Reset(48000.0, 64); }
 
   void LoadAndWait(const std::string& path, bool keepTrims)
   {
@@ -202,7 +198,7 @@ TEST_F(LoadJobTest, OnlyTheNewestOfTwoLoadsPublishesEvenWhenTheOlderFinishesLate
   for (const bool olderSucceeds : {true, false})
   {
     SCOPED_TRACE(olderSucceeds ? "older load succeeds" : "older load fails");
-    HeldSampleFile slow(dir, olderSucceeds ? "slow-ok.wav" : "slow-bad.wav");
+    HeldSampleFile slow(plug, dir, olderSucceeds ? "slow-ok.wav" : "slow-bad.wav");
     const std::string fast = WriteConstantWav(dir, "fast.wav", 24000, 48000, 2, 0.5f);
 
     plug.LoadSampleFromFile(slow.path().c_str(), false);
@@ -240,7 +236,7 @@ TEST_F(LoadJobTest, ANewerRequestStopsTheReadOfAnOlderLoad)
   for (const bool byClear : {false, true})
   {
     SCOPED_TRACE(byClear ? "clear" : "newer load");
-    HeldSampleFile never(dir, byClear ? "never-b.wav" : "never-a.wav");
+    HeldSampleFile never(plug, dir, byClear ? "never-b.wav" : "never-a.wav");
     const int cancelledBefore = mokan_test::HeldLoadsCancelled();
     plug.LoadSampleFromFile(never.path().c_str(), false);
     if (byClear)
@@ -272,7 +268,7 @@ TEST_F(LoadJobTest, APipeNamedLikeASampleIsRefusedWithoutBlocking)
 
 TEST_F(LoadJobTest, ClearDuringALoadKeepsTheLoadFromPublishing)
 {
-  HeldSampleFile held(dir, "held.wav");
+  HeldSampleFile held(plug, dir, "held.wav");
   plug.LoadSampleFromFile(held.path().c_str(), false);
   plug.ClearLoadedSampleState();
   ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(4800, 48000, 1, 0.5f)));
@@ -349,7 +345,7 @@ TEST_F(LoadJobTest, WithAnEditorTheLineShowsLoadingAtOnceAndTheTrimControlsFollo
   plug.SendParameterValueFromDelegate(kParamTrimStart, 300.0, false);
   ASSERT_NEAR(mokan_test::ShownParamValue(plug, kParamTrimStart), 300.0, 1e-6);
 
-  HeldSampleFile held(dir, "broken.wav");
+  HeldSampleFile held(plug, dir, "broken.wav");
   plug.LoadSampleFromFile(held.path().c_str(), false);
   EXPECT_EQ(mokan_test::ShownSampleLine(plug), "Loading...");
   EXPECT_EQ(mokan_test::ShownParamValue(plug, kParamTrimStart), 0.0);
@@ -402,9 +398,8 @@ TEST(LoadJobLifetime, DestroyingThePlugInCancelsALoadThatIsStillReading)
   // The load never gets its file: the destruction must not wait for it. The
   // job's read sees the cancellation, ends and touches nothing of the object.
   mokan::test::TempDir dir;
-  HeldSampleFile held(dir, "held.wav");
   auto plug = std::make_unique<MOKAN>(iplug::InstanceInfo{});
-  mokan_test::HoldLoadsOfHeldFiles(*plug);
+  HeldSampleFile held(*plug, dir, "held.wav");
   const int cancelledBefore = mokan_test::HeldLoadsCancelled();
   plug->LoadSampleFromFile(held.path().c_str(), false);
   ASSERT_TRUE(mokan_test::WaitUntil([&] { return SampleJobsTestAccess::RunningJobs(*plug) == 1; }));

@@ -1,6 +1,9 @@
-// While riser and hit play, ProcessBlock must neither allocate memory nor
-// take a lock. This test binary counts every operator new, malloc, calloc,
-// realloc and mutex lock made by the test's own thread while counting is on.
+// While riser and hit play, ProcessBlock must neither allocate nor free
+// memory nor take a lock; a block that takes up a finished riser takes the
+// sample mutex and no other lock, and frees nothing. This test binary counts
+// every operator new and delete, malloc, calloc, realloc and free, and every
+// mutex lock (with the mutex locked) made by the test's own thread while
+// counting is on.
 //
 // AddressSanitizer and ThreadSanitizer bring their own allocator and their
 // own mutex interceptors, which cannot be replaced from here: under them the
@@ -20,14 +23,19 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 namespace {
 
 thread_local bool tCounting = false;
 thread_local int tAllocations = 0;
+thread_local int tFrees = 0;
 thread_local int tLocks = 0;
+// The mutexes locked, in order (the first few).
+thread_local pthread_mutex_t* tLocked[8] = {};
 
 void CountAllocation()
 {
@@ -65,6 +73,7 @@ extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
 
 void* malloc(std::size_t size)
 {
@@ -87,19 +96,33 @@ void* realloc(void* p, std::size_t size)
   return __libc_realloc(p, size);
 }
 
+void free(void* p)
+{
+  if (tCounting && p != nullptr)
+    ++tFrees;
+  __libc_free(p);
+}
+
+static void CountLock(pthread_mutex_t* mutex)
+{
+  if (!tCounting)
+    return;
+  if (tLocks < static_cast<int>(std::size(tLocked)))
+    tLocked[tLocks] = mutex;
+  ++tLocks;
+}
+
 int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
   static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-  if (tCounting)
-    ++tLocks;
+  CountLock(mutex);
   return next(mutex);
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex)
 {
   static auto next = NextSymbol<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
-  if (tCounting)
-    ++tLocks;
+  CountLock(mutex);
   return next(mutex);
 }
 } // extern "C"
@@ -129,19 +152,29 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace {
 
-// Counts allocations and locks of this thread while it lives.
+// Counts allocations, frees and locks of this thread while it lives.
 class CountingScope
 {
 public:
   CountingScope()
   {
     tAllocations = 0;
+    tFrees = 0;
     tLocks = 0;
     tCounting = true;
   }
   ~CountingScope() { tCounting = false; }
   int Allocations() const { return tAllocations; }
+  int Frees() const { return tFrees; }
   int Locks() const { return tLocks; }
+  // The mutexes locked other than allowed (as far as they were recorded).
+  int LocksOtherThan(const pthread_mutex_t* allowed) const
+  {
+    int others = 0;
+    for (int i = 0; i < std::min(tLocks, static_cast<int>(std::size(tLocked))); ++i)
+      others += tLocked[i] != allowed ? 1 : 0;
+    return others + std::max(0, tLocks - static_cast<int>(std::size(tLocked)));
+  }
 };
 
 // The test's own work inside a counting scope, which is not the audio thread's.
@@ -160,21 +193,27 @@ TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
 {
   // Proves the hooks are in place, so the zero counts below mean something.
   int allocations = 0;
+  int frees = 0;
   int locks = 0;
+  int otherLocks = 0;
+  std::mutex mutex;
   {
     CountingScope scope;
     auto* value = new int(3);
     void* volatile raw = std::malloc(16);
     std::free(raw);
     delete value;
-    std::mutex mutex;
     mutex.lock();
     mutex.unlock();
     allocations = scope.Allocations();
+    frees = scope.Frees();
     locks = scope.Locks();
+    otherLocks = scope.LocksOtherThan(mutex.native_handle());
   }
   EXPECT_GE(allocations, 2);
+  EXPECT_GE(frees, 2);
   EXPECT_GE(locks, 1);
+  EXPECT_EQ(otherLocks, 0) << "the lock is told apart by its mutex";
 }
 
 TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
@@ -199,6 +238,7 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
   std::vector<double> right(512);
   double* outputs[2] = {left.data(), right.data()};
   int allocations = 0;
+  int frees = 0;
   int locks = 0;
   bool hitPlayed = false;
   {
@@ -225,10 +265,12 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
       hitPlayed = hitPlayed || MOKANTestAccess::HitPos(*rig.plug) >= 0;
     }
     allocations = scope.Allocations();
+    frees = scope.Frees();
     locks = scope.Locks();
   }
   EXPECT_TRUE(hitPlayed) << "the blocks covered riser and hit";
   EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
   EXPECT_EQ(locks, 0);
   EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), playing);
 
@@ -237,7 +279,129 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
   EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), waiting);
 }
 
+TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  PlayerRig rig(44100.0, 512);
+  std::weak_ptr<mokan::RiserData> oldRiser;
+  std::weak_ptr<mokan::SampleData> oldHit;
+  {
+    auto riser = MakeRiser(4000, 3000, 10, 0.2f, 0);
+    auto hit = MakeHit(2000, 0.4f);
+    oldRiser = riser;
+    oldHit = hit;
+    rig.Load(std::move(riser), std::move(hit));
+  }
+  rig.host.ProcessBlock(512); // settings reach the engine before counting starts
+  ASSERT_EQ(MOKANTestAccess::Riser(*rig.plug), oldRiser.lock());
+
+  // A new riser with the pending hit of its version; the engine no longer
+  // holds the old riser, and the main thread has freed what the first
+  // take-up let go of: the player holds the last references to the old pair.
+  const int version = rig.nextVersion++;
+  const auto newRiser = MakeRiser(4000, 3000, 10, 0.3f, version);
+  const auto newHit = MakeHit(2000, 0.5f);
+  MOKANTestAccess::SetPendingSample(*rig.plug, newHit, 0, 2000, version);
+  MOKANTestAccess::PublishRiser(*rig.plug, newRiser);
+  rig.host.Idle();
+
+  std::vector<double> left(512);
+  std::vector<double> right(512);
+  double* outputs[2] = {left.data(), right.data()};
+  int allocations = 0;
+  int frees = 0;
+  int locks = 0;
+  int otherLocks = 0;
+  {
+    CountingScope scope;
+    rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOn(100, 0, 60, 127)); // the new pair plays in the same block
+    rig.plug->ProcessBlock(nullptr, outputs, 512);
+    allocations = scope.Allocations();
+    frees = scope.Frees();
+    locks = scope.Locks();
+    otherLocks = scope.LocksOtherThan(MOKANTestAccess::SampleMutex(*rig.plug).native_handle());
+  }
+  EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), newRiser) << "the block took the new riser up";
+  EXPECT_EQ(MOKANTestAccess::PlaybackSample(*rig.plug), newHit);
+  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "and played it";
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0) << "the old riser and hit are not freed on the audio thread";
+  EXPECT_EQ(locks, 1) << "the sample mutex, once";
+  EXPECT_EQ(otherLocks, 0) << "no lock but the sample mutex";
+
+  EXPECT_FALSE(oldRiser.expired());
+  EXPECT_FALSE(oldHit.expired());
+  rig.host.Idle();
+  EXPECT_TRUE(oldRiser.expired()) << "freed at the next idle tick, on the main thread";
+  EXPECT_TRUE(oldHit.expired());
+}
+
+TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  PlayerRig rig(44100.0, 512);
+  std::weak_ptr<mokan::RiserData> oldRiser;
+  std::weak_ptr<mokan::SampleData> oldHit;
+  {
+    auto riser = MakeRiser(40000, 30000, 10, 0.2f, 0);
+    auto hit = MakeHit(20000, 0.4f);
+    oldRiser = riser;
+    oldHit = hit;
+    rig.Load(std::move(riser), std::move(hit));
+  }
+  rig.NoteOn(0);
+  rig.host.ProcessBlock(512);
+  ASSERT_GE(MOKANTestAccess::RiserPos(*rig.plug), 0);
+
+  // A new pair is ready while the old one plays; the player holds the last
+  // references to the old pair.
+  const int version = rig.nextVersion++;
+  const auto newRiser = MakeRiser(4000, 3000, 10, 0.3f, version);
+  const auto newHit = MakeHit(2000, 0.5f);
+  MOKANTestAccess::SetPendingSample(*rig.plug, newHit, 0, 2000, version);
+  MOKANTestAccess::PublishRiser(*rig.plug, newRiser);
+  rig.host.Idle();
+
+  std::vector<double> left(512);
+  std::vector<double> right(512);
+  double* outputs[2] = {left.data(), right.data()};
+  int allocations = 0;
+  int frees = 0;
+  int locks = 0;
+  int otherLocks = 0;
+  {
+    CountingScope scope;
+    rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOn(100, 0, 60, 127)); // restarts the playing voice
+    rig.plug->ProcessBlock(nullptr, outputs, 512);
+    allocations = scope.Allocations();
+    frees = scope.Frees();
+    locks = scope.Locks();
+    otherLocks = scope.LocksOtherThan(MOKANTestAccess::SampleMutex(*rig.plug).native_handle());
+  }
+  EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), newRiser) << "the restart took the new riser up";
+  EXPECT_EQ(MOKANTestAccess::PlaybackSample(*rig.plug), newHit);
+  EXPECT_FLOAT_EQ(static_cast<float>(left[50]), 0.2f) << "the old riser before the note";
+  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "the new one from the note on";
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0) << "the old riser and hit are not freed on the audio thread";
+  EXPECT_EQ(locks, 1) << "the sample mutex, once";
+  EXPECT_EQ(otherLocks, 0);
+
+  EXPECT_FALSE(oldRiser.expired());
+  EXPECT_FALSE(oldHit.expired());
+  rig.host.Idle();
+  EXPECT_TRUE(oldRiser.expired()) << "freed at the next idle tick, on the main thread";
+  EXPECT_TRUE(oldHit.expired());
+}
+
 #else
+
+TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
+}
+TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
+}
 
 TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
 {

@@ -98,9 +98,10 @@ HeldFiles& Held()
 
 } // namespace
 
-HeldSampleFile::HeldSampleFile(const mokan::test::TempDir& dir, const std::string& name)
+HeldSampleFile::HeldSampleFile(MOKAN& plug, const mokan::test::TempDir& dir, const std::string& name)
   : mPath(dir.file(name)), mState(std::make_shared<State>())
 {
+  SampleJobsTestAccess::SetSampleFileReader(plug, &ReadSampleHoldingHeldFiles);
   std::lock_guard<std::mutex> lock(Held().mutex);
   Held().byPath[mPath] = mState;
 }
@@ -154,11 +155,6 @@ mokan::SampleLoadResult ReadSampleHoldingHeldFiles(const std::string& path, cons
     }
   }
   return mokan::LoadSample(path, cancelled);
-}
-
-void HoldLoadsOfHeldFiles(MOKAN& plug)
-{
-  SampleJobsTestAccess::SetSampleFileReader(plug, &ReadSampleHoldingHeldFiles);
 }
 
 int HeldLoadsCancelled()

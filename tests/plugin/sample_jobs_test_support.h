@@ -115,13 +115,12 @@ std::string WriteConstantWav(const mokan::test::TempDir& dir, const std::string&
 std::vector<uint8_t> ConstantWavBytes(int frames, int rate, int channels, float value);
 
 // A sample file whose load waits until the test feeds it, so the test decides
-// when that load job goes on. Loads wait only in a plug-in that reads through
-// ReadSampleHoldingHeldFiles (HoldLoadsOfHeldFiles); a load that is cancelled
-// meanwhile stops waiting.
+// when that load job goes on; a load that is cancelled meanwhile stops
+// waiting. plug's load jobs read through ReadSampleHoldingHeldFiles from then on.
 class HeldSampleFile
 {
 public:
-  HeldSampleFile(const mokan::test::TempDir& dir, const std::string& name);
+  HeldSampleFile(MOKAN& plug, const mokan::test::TempDir& dir, const std::string& name);
   // Lets a load still waiting go on; it finds no file.
   ~HeldSampleFile();
   HeldSampleFile(const HeldSampleFile&) = delete;
@@ -141,8 +140,6 @@ private:
 // The load job's reader for tests: a held file's load waits until the test
 // feeds it or the load is cancelled, then reads as mokan::LoadSample does.
 mokan::SampleLoadResult ReadSampleHoldingHeldFiles(const std::string& path, const mokan::CancelCheck& cancelled);
-// Makes plug read through ReadSampleHoldingHeldFiles.
-void HoldLoadsOfHeldFiles(MOKAN& plug);
 // Loads of held files that stopped waiting because they were cancelled.
 int HeldLoadsCancelled();
 

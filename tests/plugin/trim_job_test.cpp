@@ -285,6 +285,48 @@ TEST_F(TrimJobTest, LoadBeforeTheFirstResetIsBuiltAgainAtTheHostRate)
   EXPECT_EQ(pending.version, Access::Engine(fresh).sampleVersion);
 }
 
+TEST_F(TrimJobTest, ARateChangeWhileTheFileIsReadNeverOffersAHitAtTheOldRate)
+{
+  host.Reset(44100.0, 64);
+  mokan_test::HeldSampleFile held(plug, dir, "held.wav");
+  plug.LoadSampleFromFile(held.path().c_str(), true);
+  // The host prepares at 48 kHz while the file is still being read, and
+  // runs the tick that follows a reset: there is no sample to hand over yet.
+  host.Reset(48000.0, 64);
+  plug.RunDeferredHandOvers();
+  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(4410, 44100, 1, 0.5f)));
+  ASSERT_TRUE(WaitForSampleJobs(plug));
+
+  const Access::Pending offered = Access::PendingHit(plug);
+  EXPECT_EQ(offered.sample, nullptr) << "a hit built at 44.1 kHz is not offered to a 48 kHz host";
+
+  plug.RunDeferredHandOvers();
+  ASSERT_TRUE(WaitForSampleJobs(plug));
+  const Access::Pending pending = Access::PendingHit(plug);
+  ASSERT_NE(pending.sample, nullptr);
+  EXPECT_EQ(pending.sample->sampleRate, 48000.0);
+  EXPECT_EQ(pending.sample->left.size(), 4800u);
+  EXPECT_EQ(pending.version, Access::Engine(plug).sampleVersion);
+}
+
+TEST_F(TrimJobTest, AHitWaitingForItsRiserAtARateChangeIsNotTakenUp)
+{
+  Load(48000, 48000);
+  const Access::Pending waiting = Access::PendingHit(plug);
+  ASSERT_NE(waiting.sample, nullptr);
+  // Its riser, rendered at the old rate, is ready; the hit at the new rate
+  // cannot be built (no job can start), so nothing new arrives.
+  MOKANTestAccess::PublishRiser(plug, mokan_test::MakeRiser(4800, 4000, 100, 0.1f, waiting.version, 48000.0));
+  Access::RefuseNewJobs(plug);
+
+  host.Reset(96000.0, 64);
+  plug.RunDeferredHandOvers();
+  host.ProcessBlock(64);
+
+  EXPECT_EQ(MOKANTestAccess::PlaybackSample(plug), nullptr) << "the 48 kHz pair never plays at 96 kHz";
+  EXPECT_EQ(MOKANTestAccess::Riser(plug), nullptr);
+}
+
 TEST_F(TrimJobTest, TrimJobThatCannotStartIsSkipped)
 {
   Load(48000, 48000);

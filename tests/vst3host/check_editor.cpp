@@ -1,7 +1,9 @@
 // The editor in JUCE's VST3 host window on an X display: it embeds its own
 // window in the host's, follows the host's resizes within its limits, closes
 // with its window, opens again at the size it closed at, and causes no X
-// error on the way.
+// error on the way. Every step waits for the X server and JUCE's message
+// loop by condition, and an editor is deleted only once the callbacks JUCE
+// queued for it have run.
 #include "checks.h"
 
 #include "check_report.h"
@@ -11,6 +13,8 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -19,11 +23,41 @@ namespace vst3host {
 
 namespace {
 
-constexpr int kSettleMs = 400;
+// Generous: the machine may be busy.
+constexpr auto kWaitBound = std::chrono::seconds(30);
+
+// Runs JUCE's message loop until condition holds, at most kWaitBound.
+bool RunMessageLoopUntil(const std::function<bool()>& condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    RunMessageLoop(20);
+  }
+  return true;
+}
+
+// Runs every callback queued on JUCE's message loop so far, and those the X
+// events already sent to JUCE queue in turn: a marker posted behind them has
+// run, three times over. JUCE's embedding component queues callbacks that
+// hold a plain pointer to itself; deleting an editor before they ran would
+// let them run on a deleted object.
+void RunQueuedCallbacks()
+{
+  for (int round = 0; round < 3; ++round)
+  {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([ran] { ran->store(true); });
+    RunMessageLoopUntil([&] { return ran->load(); });
+  }
+}
 
 // The editor's own window inside JUCE's embedding window: the deepest
 // window under root that is more than a point (JUCE keeps 1 x 1 helper
-// windows, for keyboard focus, beside its children).
+// windows, for keyboard focus, beside its children), once it is two levels
+// below (JUCE's window, JUCE's embedding window, the plug-in's); 0 before.
 Window PluginWindowUnder(Display* display, Window root)
 {
   Window best = 0;
@@ -48,7 +82,7 @@ Window PluginWindowUnder(Display* display, Window root)
       XFree(children);
   };
   visit(root, 0);
-  return best;
+  return bestDepth >= 2 ? best : 0;
 }
 
 bool WindowSize(Display* display, Window window, int& width, int& height)
@@ -72,7 +106,11 @@ public:
       mEditor->setVisible(true);
     }
   }
-  ~EditorWindow() { delete mEditor; }
+  ~EditorWindow()
+  {
+    RunQueuedCallbacks();
+    delete mEditor;
+  }
   juce::AudioProcessorEditor* operator->() { return mEditor; }
   bool IsOpen() const { return mEditor != nullptr; }
   Window Handle() const
@@ -119,16 +157,17 @@ int RunEditorCheck(const std::string& bundlePath)
     EditorWindow editor(instance);
     if (!report.Expect(editor.IsOpen(), "the editor opens"))
       return report.Finish();
-    RunMessageLoop(kSettleMs);
-    report.ExpectEq(editor->getWidth(), mokan::kEditorWidth, "editor width at first opening");
-    report.ExpectEq(editor->getHeight(), mokan::kEditorHeight, "editor height at first opening");
-    pluginWindow = PluginWindowUnder(display, editor.Handle());
-    report.Expect(pluginWindow != 0 && pluginWindow != editor.Handle(), "the plug-in's window sits inside the host's");
     int width = 0;
     int height = 0;
-    report.Expect(WindowSize(display, pluginWindow, width, height) && width == mokan::kEditorWidth &&
-                      height == mokan::kEditorHeight,
-                  "the plug-in's window has the editor's size");
+    const bool embedded = RunMessageLoopUntil([&] {
+      pluginWindow = PluginWindowUnder(display, editor.Handle());
+      return pluginWindow != 0 && WindowSize(display, pluginWindow, width, height) && width == mokan::kEditorWidth &&
+             height == mokan::kEditorHeight;
+    });
+    report.ExpectEq(editor->getWidth(), mokan::kEditorWidth, "editor width at first opening");
+    report.ExpectEq(editor->getHeight(), mokan::kEditorHeight, "editor height at first opening");
+    report.Expect(embedded, "the plug-in's window sits inside the host's, with the editor's size (" +
+                                std::to_string(width) + " x " + std::to_string(height) + ")");
 
     // The host resizes; the plug-in holds the sizes to 800..8192 x 620..8192.
     struct Resize
@@ -140,18 +179,20 @@ int RunEditorCheck(const std::string& bundlePath)
     {
       const std::string where = " after the host asked for " + std::to_string(r.width) + " x " + std::to_string(r.height);
       editor->setSize(r.width, r.height);
-      RunMessageLoop(kSettleMs);
+      const bool followed = RunMessageLoopUntil([&] {
+        return WindowSize(display, pluginWindow, width, height) && width == r.expectedWidth &&
+               height == r.expectedHeight;
+      });
       report.ExpectEq(editor->getWidth(), r.expectedWidth, "host window width" + where);
       report.ExpectEq(editor->getHeight(), r.expectedHeight, "host window height" + where);
-      const bool known = WindowSize(display, pluginWindow, width, height);
-      report.Expect(known && width == r.expectedWidth && height == r.expectedHeight,
-                    "the plug-in's window follows" + where + " (" + std::to_string(width) + " x " +
-                        std::to_string(height) + ")");
+      report.Expect(followed, "the plug-in's window follows" + where + " (" + std::to_string(width) + " x " +
+                                  std::to_string(height) + ")");
     }
   }
-  RunMessageLoop(kSettleMs);
+  RunQueuedCallbacks();
 
-  // The editor's window went with the editor.
+  // The editor's window went with the editor (the plug-in destroys it, and
+  // waits for the server, while JUCE deletes the editor).
   XSync(display, False);
   const size_t ownErrorsBefore = RecordedXErrors().size();
   XWindowAttributes attributes{};
@@ -165,12 +206,12 @@ int RunEditorCheck(const std::string& bundlePath)
     EditorWindow again(instance);
     if (report.Expect(again.IsOpen(), "the editor opens a second time"))
     {
-      RunMessageLoop(kSettleMs);
+      RunMessageLoopUntil([&] { return PluginWindowUnder(display, again.Handle()) != 0; });
       report.ExpectEq(again->getWidth(), 1100, "a reopened editor has the width it closed at");
       report.ExpectEq(again->getHeight(), 640, "a reopened editor has the height it closed at");
     }
   }
-  RunMessageLoop(kSettleMs);
+  RunQueuedCallbacks();
   instance.releaseResources();
   plugin.reset();
 

@@ -1,14 +1,19 @@
 // The idle hook in JUCE's host, on the test module (its second parameter
 // counts the ticks). JUCE offers a run loop only through an editor's plug
-// frame, so the hook ticks while the editor is open, and stops when it
-// closes, when its timer must be gone from the host's run loop.
+// frame: without an editor the hook ticks on the plug-in's own thread, with
+// no help from the host; while an editor is open it ticks on the frame's run
+// loop, that is only while JUCE's message loop runs; once the editor has
+// closed, on the plug-in's own thread again.
 #include "checks.h"
 
 #include "check_report.h"
 #include "juce_host.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace vst3host {
 
@@ -16,10 +21,30 @@ namespace {
 
 constexpr int kTicksParam = 1;
 constexpr double kMaxTicks = 1000000.0;
+// Generous: the machine may be busy.
+constexpr auto kWaitBound = std::chrono::seconds(30);
 
 double Ticks(LoadedPlugin& plugin)
 {
   return plugin.ParamNormalized(kTicksParam) * kMaxTicks;
+}
+
+// Waits until condition holds, at most kWaitBound; step runs between looks.
+bool WaitFor(const std::function<bool()>& condition, const std::function<void()>& step)
+{
+  const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    step();
+  }
+  return true;
+}
+
+void Sleep()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 } // namespace
@@ -39,26 +64,32 @@ int RunIdleCheck(const std::string& bundlePath)
     std::printf("FAILED  idle: %s\n", error.c_str());
     return kExitLoadFailed;
   }
-  RunMessageLoop(200);
-  const double withoutEditor = Ticks(*plugin);
-  report.Note("ticks without an editor: " + std::to_string(withoutEditor));
+  const double atStart = Ticks(*plugin);
+  report.Expect(WaitFor([&] { return Ticks(*plugin) >= atStart + 5; }, Sleep),
+                "without an editor the idle hook ticks, while the host runs no message loop");
 
   juce::AudioProcessorEditor* editor = plugin->Instance().createEditorIfNeeded();
   if (!report.Expect(editor != nullptr, "the editor opens"))
     return report.Finish();
   editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
   editor->setVisible(true);
-  RunMessageLoop(1000);
-  const double withEditor = Ticks(*plugin) - withoutEditor;
-  report.Note("ticks in a second with the editor open: " + std::to_string(withEditor));
-  // 50 a second at 20 ms; a loaded test machine may lose some.
-  report.Expect(withEditor >= 10 && withEditor <= 60, "the idle hook ticks about every 20 ms while the editor is open");
+  const double opened = Ticks(*plugin);
+  const auto since = std::chrono::steady_clock::now();
+  report.Expect(WaitFor([&] { return Ticks(*plugin) >= opened + 10; }, [] { RunMessageLoop(50); }),
+                "with the editor open the idle hook ticks while the host's message loop runs");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  report.Note("10 ticks with the editor open took " + std::to_string(seconds) + " s (20 ms each on an idle machine)");
+
+  // The tick now belongs to the frame's run loop: nothing ticks while the
+  // host's message loop does not run.
+  const double held = Ticks(*plugin);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  report.ExpectEq(Ticks(*plugin), held, "no tick while the editor is open and the host's message loop stands still");
 
   delete editor;
-  RunMessageLoop(100);
-  const double afterClose = Ticks(*plugin);
-  RunMessageLoop(300);
-  report.ExpectEq(Ticks(*plugin), afterClose, "no tick after the editor closed (its timer left the run loop)");
+  const double closed = Ticks(*plugin);
+  report.Expect(WaitFor([&] { return Ticks(*plugin) >= closed + 5; }, Sleep),
+                "after the editor closed the idle hook ticks again without the host's message loop");
   return report.Finish();
 }
 

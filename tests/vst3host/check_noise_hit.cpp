@@ -7,11 +7,12 @@
 
 #include "check_report.h"
 #include "expected_identity.h"
+#include "host_playback.h"
 #include "juce_host.h"
-#include "note_render.h"
 #include "test_sample.h"
 
-#include <chrono>
+#include "public.sdk/source/common/memorystream.h"
+
 #include <cstdio>
 #include <string>
 
@@ -51,14 +52,21 @@ int RunNoiseHitCheck(const std::string& bundlePath)
       std::printf("FAILED  play-noise-hit: %s\n", error.c_str());
       return kExitLoadFailed;
     }
+    juce::AudioPluginInstance& instance = plugin->Instance();
     FixedTempoPlayHead playHead(kTempo);
-    PrepareToPlay(*plugin, playHead, kRate, kBlockSize, false);
+    instance.setPlayHead(&playHead);
+    instance.prepareToPlay(kRate, kBlockSize);
     std::vector<uint8_t> state = MakeStateChunk(wav, {{kParamRiserLength, 2.0}}); // "1"
-    report.Expect(RestoreState(*plugin, state), which + "the state naming the WAV file is taken");
+    Steinberg::MemoryStream stream(state.data(), static_cast<Steinberg::TSize>(state.size()));
+    report.Expect(plugin->Component().setState(&stream) == Steinberg::kResultOk,
+                  which + "the state naming the WAV file is taken");
 
+    // The sample loads and the riser renders in the background: until both
+    // are ready a note plays nothing.
     int attempts = 0;
-    const Render render = PlayNoteUntilItSounds(*plugin, playHead, frames, kBlockSize,
-                                                std::chrono::duration<double>(kWaitSeconds), attempts);
+    const Render render = PlayUntil(
+        *plugin, playHead, frames, kBlockSize,
+        [](const Render& played) { return Peak(played.left, 0, played.left.size()) > 0.f; }, kWaitSeconds, attempts);
     const float peak = Peak(render.left, 0, render.left.size());
     report.Expect(peak > 0.1f, which + "riser and hit sound (peak " + std::to_string(peak) + ")");
     // Without a riser the hit would play from the note on; with it, the
@@ -68,8 +76,8 @@ int RunNoiseHitCheck(const std::string& bundlePath)
                   which + "a riser was rendered and plays first (peak of its start " + std::to_string(start) + ")");
     report.Expect(render.finite, which + "every output sample is finite");
     report.Expect(peak < 4.0f, which + "nothing far beyond the hit's level (peak " + std::to_string(peak) + ")");
-    plugin->Instance().releaseResources();
-    plugin->Instance().setPlayHead(nullptr);
+    instance.releaseResources();
+    instance.setPlayHead(nullptr);
   }
   return report.Finish();
 }

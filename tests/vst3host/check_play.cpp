@@ -6,12 +6,14 @@
 
 #include "check_report.h"
 #include "expected_identity.h"
+#include "host_playback.h"
 #include "juce_host.h"
-#include "note_render.h"
 #include "test_sample.h"
 
 #include "engine/riser_timing.h"
 #include "engine/types.h"
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include <chrono>
 #include <cmath>
@@ -50,13 +52,22 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
   }
   juce::AudioPluginInstance& instance = plugin->Instance();
   FixedTempoPlayHead playHead(kTempo);
-  PrepareToPlay(*plugin, playHead, kHostRate, kBlockSize, offline);
+  instance.setPlayHead(&playHead);
+  instance.setNonRealtime(offline);
+  instance.prepareToPlay(kHostRate, kBlockSize);
+  // A first block gives the plug-in the tempo before the sample arrives.
+  {
+    juce::AudioBuffer<float> buffer(2, kBlockSize);
+    juce::MidiBuffer midi;
+    instance.processBlock(buffer, midi);
+  }
 
   // The riser at -60 dB: quiet beside the hit, so the hit's start stands out.
   const auto params = ExpectedParameters();
   const double quietRiser = params->GetParam(kParamRiserVolume)->GetMin();
   std::vector<uint8_t> state = MakeStateChunk(wav, {{kParamRiserVolume, quietRiser}});
-  report.Expect(RestoreState(*plugin, state), "the state naming the WAV file is taken");
+  Steinberg::MemoryStream stream(state.data(), static_cast<Steinberg::TSize>(state.size()));
+  report.Expect(plugin->Component().setState(&stream) == Steinberg::kResultOk, "the state naming the WAV file is taken");
 
   const double lengthBeats = mokan::kRiserLengthValues[static_cast<size_t>(params->GetParam(kParamRiserLength)->GetDefault())];
   const mokan::RiserTiming timing = mokan::ComputeRiserTiming(kHostRate, kTempo, lengthBeats,
@@ -68,10 +79,21 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
 
   // The sample loads and the riser renders in the background: until both
   // are ready a note plays nothing. Try until it sounds.
+  Render render;
+  bool sounded = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
   int attempts = 0;
-  Render render = PlayNoteUntilItSounds(*plugin, playHead, hitStart + hitFrames + 4800, kBlockSize,
-                                        std::chrono::duration<double>(kWaitSeconds), attempts);
-  const bool sounded = Peak(render.left, 0, render.left.size()) > 0.f;
+  while (!sounded && std::chrono::steady_clock::now() < deadline)
+  {
+    ++attempts;
+    render = PlayNote(*plugin, playHead, hitStart + hitFrames + 4800, kBlockSize);
+    sounded = Peak(render.left, 0, render.left.size()) > 0.f;
+    if (!sounded)
+    {
+      StopNote(*plugin, playHead, kBlockSize);
+      RunMessageLoop(100);
+    }
+  }
   report.Note("note sounded at attempt " + std::to_string(attempts));
   if (!report.Expect(sounded, "a note plays within " + std::to_string(static_cast<int>(kWaitSeconds)) + " s of the state"))
     return report.Finish();
@@ -89,13 +111,7 @@ int RunPlayCheck(const std::string& bundlePath, bool offline)
   plugin->Controller().setParamNormalized(kParamHitVolume, 0.0);
   StopNote(*plugin, playHead, kBlockSize);
   const Render quietHit = PlayNote(*plugin, playHead, static_cast<int>(render.left.size()), kBlockSize);
-  size_t firstDifference = render.left.size();
-  for (size_t i = 0; i < render.left.size() && i < quietHit.left.size(); ++i)
-    if (render.left[i] != quietHit.left[i])
-    {
-      firstDifference = i;
-      break;
-    }
+  const size_t firstDifference = FirstDifference(render.left, quietHit.left);
   report.Note("the hit is first heard at frame " + std::to_string(firstDifference));
   report.Expect(static_cast<int>(firstDifference) >= hitStart && static_cast<int>(firstDifference) <= hitStart + 1,
                 "the hit starts riserFrames - crossfadeHalfFrames after the note (frame " + std::to_string(hitStart) + ")");

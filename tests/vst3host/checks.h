@@ -18,6 +18,13 @@ int RunPlayCheck(const std::string& bundlePath, bool offline);
 // Through JUCE: a one-beat riser of 3 s of decaying noise at 120 BPM plays
 // only finite output, in several fresh instances.
 int RunNoiseHitCheck(const std::string& bundlePath);
+// Through JUCE, no editor: set up at 44.1 kHz, a session naming a 48 kHz hit
+// restored, prepared at 48 kHz: the hit plays at its pitch and length and
+// its place; automating "Trim Start" changes it while the host only processes.
+int RunRateChangeCheck(const std::string& bundlePath);
+// Through JUCE, no editor: a preset file loaded the host's way plays its
+// sample with its trims.
+int RunPresetCheck(const std::string& bundlePath);
 // Through JUCE: controllers 1 and 11 set "Stutter Rate" and "Stutter Depth".
 int RunControllersCheck(const std::string& bundlePath);
 // Through JUCE, on an X display: the editor opens, resizes within its
@@ -26,11 +33,12 @@ int RunEditorCheck(const std::string& bundlePath);
 // Through JUCE, on an X display (the test module): the idle hook ticks on
 // the run loop of the editor's frame and stops with the editor.
 int RunIdleCheck(const std::string& bundlePath);
-// Raw module: loading, using and unloading it several times in one process
-// leaves no thread and no mapping behind.
+// Raw module, in a process with threads of its own: loading, using and
+// unloading it several times leaves no thread and no mapping behind.
 int RunReloadCheck(const std::string& bundlePath, int cycles);
-// Raw module (the test module): a background job still running when the
-// module is left is waited for at module exit.
+// Raw module (the test module), in a process with threads of its own: a
+// module job and an export thread still running when the module is left are
+// waited for at module exit.
 int RunModuleJobsCheck(const std::string& bundlePath, const std::string& markerPath);
 
 } // namespace vst3host

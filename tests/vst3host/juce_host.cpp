@@ -17,6 +17,19 @@ struct ComponentFinder final : juce::ExtensionsVisitor
   Vst::IComponent* component = nullptr;
 };
 
+// Runs action on the instance's VST3 extensions.
+template <typename Action>
+void WithVST3Client(juce::AudioPluginInstance& instance, Action action)
+{
+  struct Visitor final : juce::ExtensionsVisitor
+  {
+    explicit Visitor(Action& a) : act(a) {}
+    void visitVST3Client(const VST3Client& client) override { act(client); }
+    Action& act;
+  } visitor(action);
+  instance.getExtensions(visitor);
+}
+
 } // namespace
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& bundlePath, double sampleRate, int blockSize,
@@ -88,6 +101,20 @@ juce::MemoryBlock LoadedPlugin::RawState()
   return juce::MemoryBlock(stream.getData(), static_cast<size_t>(stream.getSize()));
 }
 
+juce::MemoryBlock LoadedPlugin::Preset()
+{
+  juce::MemoryBlock preset;
+  WithVST3Client(*mInstance, [&](const juce::ExtensionsVisitor::VST3Client& client) { preset = client.getPreset(); });
+  return preset;
+}
+
+bool LoadedPlugin::LoadPreset(const juce::MemoryBlock& preset)
+{
+  bool loaded = false;
+  WithVST3Client(*mInstance, [&](const juce::ExtensionsVisitor::VST3Client& client) { loaded = client.setPreset(preset); });
+  return loaded;
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> FixedTempoPlayHead::getPosition() const
 {
   PositionInfo info;
@@ -101,6 +128,17 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> FixedTempoPlayHead::getPositio
 void RunMessageLoop(int milliseconds)
 {
   juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+juce::MemoryBlock MakeJuceSessionState(const std::vector<uint8_t>& pluginState)
+{
+  const juce::MemoryBlock bytes(pluginState.data(), pluginState.size());
+  juce::XmlElement state("VST3PluginState");
+  state.createNewChildElement("IComponent")->addTextElement(bytes.toBase64Encoding());
+  state.createNewChildElement("IEditController")->addTextElement(bytes.toBase64Encoding());
+  juce::MemoryBlock session;
+  juce::AudioProcessor::copyXmlToBinary(state, session);
+  return session;
 }
 
 } // namespace vst3host

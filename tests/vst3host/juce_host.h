@@ -8,8 +8,10 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vst3host {
 
@@ -39,6 +41,11 @@ public:
   // The component's raw state bytes (IComponent::getState).
   juce::MemoryBlock RawState();
 
+  // The host's preset path: a .vstpreset file's bytes made from the plug-in's
+  // state, and such bytes loaded into it (component state, then controller).
+  juce::MemoryBlock Preset();
+  bool LoadPreset(const juce::MemoryBlock& preset);
+
 private:
   LoadedPlugin() = default;
 
@@ -64,5 +71,10 @@ private:
 
 // Runs JUCE's message loop for about milliseconds.
 void RunMessageLoop(int milliseconds);
+
+// A session state as JUCE saves one (setStateInformation restores it): the
+// plug-in's state as its component's and its controller's, which for a
+// single-component plug-in are the same bytes.
+juce::MemoryBlock MakeJuceSessionState(const std::vector<uint8_t>& pluginState);
 
 } // namespace vst3host

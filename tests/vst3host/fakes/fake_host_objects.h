@@ -308,7 +308,8 @@ public:
   }
   tresult PLUGIN_API restartComponent(int32 flags) override
   {
-    calls.push_back({"restart", flags, 0.0});
+    // A host that takes its lock here would wait for itself forever.
+    calls.push_back({hostLockHeld ? "restart inside the host's lock" : "restart", flags, 0.0});
     return kResultOk;
   }
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
@@ -324,6 +325,9 @@ public:
   VST3FAKES_UNCOUNTED
 
   std::vector<Call> calls;
+  // Set by a test while it plays a host that holds a lock around its calls
+  // into the plug-in (setState) and takes the same lock in restartComponent.
+  bool hostLockHeld = false;
 };
 
 // A plug frame that offers a run loop and records resize requests.

@@ -1,8 +1,10 @@
 // An instrument module for testing the wrapper in a real host:
-// - when its processing is set up it starts a background job that outlives
-//   the instance, like an export still writing its file: after half a second
-//   the job writes the file named by MOKAN_TEST_JOB_MARKER. The module's exit
-//   must wait for it;
+// - when its processing is set up it starts two background jobs that outlive
+//   the instance: one of the module's jobs, and one on the thread an export
+//   writes its file on. Each waits until the file named by
+//   MOKAN_TEST_JOB_MARKER with ".go" added exists, works a moment longer and
+//   then writes a file: that name, and that name with ".export" added. The
+//   module's exit must wait for both;
 // - its editor has MOKAN's size and limits and an empty layout, so the
 //   wrapper's view can be tested before MOKAN's editor exists;
 // - its second parameter counts the idle ticks, so a host can see them.
@@ -10,6 +12,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/ModuleJobs.h"
 #include "plugin/config.h"
+#include "plugin/export_job_registry.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -64,10 +67,18 @@ public:
     const char* marker = std::getenv("MOKAN_TEST_JOB_MARKER");
     if (marker == nullptr)
       return;
-    iplug::ModuleJobs::Start([path = std::string(marker)] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      std::ofstream(path) << "done\n";
-    });
+    const std::string go = std::string(marker) + ".go";
+    auto writeMarkerAfterGo = [go](std::string path) {
+      return [go, path = std::move(path)] {
+        // Bounded, so a check that never says go cannot hang the module.
+        for (int i = 0; i < 60000 && !std::ifstream(go).good(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream(path) << "done\n";
+      };
+    };
+    iplug::ModuleJobs::Start(writeMarkerAfterGo(marker));
+    mokan::StartExportJobThread(writeMarkerAfterGo(std::string(marker) + ".export"));
   }
 };
 

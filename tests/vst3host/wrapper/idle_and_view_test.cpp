@@ -6,6 +6,7 @@
 #include "framework/vst3/VST3Factory.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,26 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace vst3test {
 namespace {
 
 using namespace Steinberg;
+
+// Waits until condition holds, for at most a generous bound.
+bool WaitFor(const std::function<bool()>& condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 TEST(Idle, RunsFromTheHostContextsRunLoop)
 {
@@ -30,8 +45,45 @@ TEST(Idle, RunsFromTheHostContextsRunLoop)
   rig.runLoop.FireTimers();
   rig.runLoop.FireTimers();
   EXPECT_EQ(rig.Plug().idles, 2);
+  EXPECT_EQ(rig.Plug().idlesElsewhere, 0) << "no thread of the plug-in's own while the host's run loop ticks";
   rig.Component().terminate();
   EXPECT_TRUE(rig.runLoop.timers.empty());
+}
+
+TEST(Idle, WithoutARunLoopTicksOnItsOwnThreadNeverBesideTheHostsCalls)
+{
+  ComponentRig rig(false);
+  ASSERT_TRUE(WaitFor([&] { return rig.Plug().idlesElsewhere >= 3; })) << "the idle hook ticks without a run loop";
+
+  // The host's UI-thread calls while the idle thread ticks: none may run
+  // beside a tick.
+  const int ticksBefore = rig.Plug().idlesElsewhere;
+  Steinberg::MemoryStream saved;
+  ASSERT_EQ(rig.Component().getState(&saved), kResultOk);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int i = 0; rig.Plug().idlesElsewhere < ticksBefore + 10; ++i)
+  {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the idle thread stopped ticking";
+    // A host's UI thread makes its calls now and then, not back to back.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    rig.Component().setParamNormalized(RecordingPlug::kGain, (i % 100) / 100.0);
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    rig.Component().setState(&saved);
+    Steinberg::MemoryStream state;
+    rig.Component().getState(&state);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 44100.0 + i};
+    rig.Component().setupProcessing(setup);
+  }
+  EXPECT_EQ(rig.Plug().overlaps, 0);
+  EXPECT_TRUE(rig.handler.calls.empty()) << "the idle thread never calls the host";
+}
+
+TEST(Idle, SetupProcessingRunsATickAfterTheReset)
+{
+  ComponentRig rig(true);
+  ASSERT_EQ(rig.Setup(48000.0, 256), kResultOk);
+  EXPECT_EQ(rig.Plug().idles, 1) << "without waiting for the run loop";
+  EXPECT_EQ(rig.Plug().resetsAtLastIdle, 1);
 }
 
 TEST(Idle, RunsFromTheFactorysHostContextWhenTheInstanceGetsNone)
@@ -77,7 +129,9 @@ public:
     mDisplay = OpenDisplay();
     if (mDisplay)
     {
-      mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1400, 900, 0, 0, 0);
+      // Above the row of the screen that the window tests keep for themselves
+      // (from y 760 on), which tests running at the same time must not cover.
+      mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1400, 740, 0, 0, 0);
       XMapWindow(mDisplay, mWindow);
       XSync(mDisplay, False);
     }
@@ -152,13 +206,17 @@ TEST_F(ViewTest, EmbedsTheEditorResizesWithinLimitsAndGoesWithItsWindow)
   EXPECT_EQ(size.getWidth(), 1024);
   EXPECT_EQ(size.getHeight(), 620);
 
+  ASSERT_TRUE(WaitFor([&] { return rig.Plug().idlesElsewhere >= 1; })) << "idle on the plug-in's thread meanwhile";
   view->setFrame(&frame);
   ASSERT_EQ(view->attached(host.Id(), kPlatformTypeX11EmbedWindowID), kResultOk);
   ASSERT_NE(rig.Plug().GetUI(), nullptr);
   EXPECT_EQ(frameLoop.watches.size(), 1u) << "the editor window's X connection";
   EXPECT_EQ(frameLoop.timers.size(), 2u) << "drawing and idle";
+  const int idlesBefore = rig.Plug().idles;
+  const int idlesElsewhereBefore = rig.Plug().idlesElsewhere;
   frameLoop.FireTimers();
-  EXPECT_EQ(rig.Plug().idles, 1);
+  EXPECT_EQ(rig.Plug().idles, idlesBefore + 1);
+  EXPECT_EQ(rig.Plug().idlesElsewhere, idlesElsewhereBefore) << "the plug-in's idle thread stopped";
   int width = 0;
   int height = 0;
   ASSERT_TRUE(host.ChildSize(width, height));
@@ -203,6 +261,8 @@ TEST_F(ViewTest, EmbedsTheEditorResizesWithinLimitsAndGoesWithItsWindow)
   EXPECT_TRUE(frameLoop.timers.empty());
   EXPECT_TRUE(frameLoop.watches.empty());
   EXPECT_EQ(host.Child(), 0u) << "the editor's window is destroyed with the editor";
+  EXPECT_TRUE(WaitFor([&] { return rig.Plug().idlesElsewhere > idlesElsewhereBefore; }))
+      << "the plug-in's idle thread ticks again once the editor is gone";
   view->setFrame(nullptr);
   view->release();
 

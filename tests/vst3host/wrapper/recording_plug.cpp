@@ -3,6 +3,8 @@
 #include "framework/base/IPlugPlugin.h"
 #include "framework/graphics/IGraphics.h"
 
+#include <chrono>
+
 namespace vst3test {
 
 using namespace Steinberg;
@@ -63,8 +65,43 @@ void RecordingPlug::ProcessBlock(double**, double** outputs, int nFrames)
       outputs[c][s] = values[c];
 }
 
+RecordingPlug::MainThreadCode::MainThreadCode(const RecordingPlug& plug) : mPlug(plug)
+{
+  if (mPlug.mInMainThreadCode.fetch_add(1) != 0)
+    ++mPlug.overlaps;
+}
+
+RecordingPlug::MainThreadCode::~MainThreadCode()
+{
+  mPlug.mInMainThreadCode.fetch_sub(1);
+}
+
+void RecordingPlug::OnIdle()
+{
+  const MainThreadCode mark(*this);
+  resetsAtLastIdle.store(resets.load());
+  if (std::this_thread::get_id() != mMadeOn)
+    ++idlesElsewhere;
+  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ++idles;
+}
+
+int RecordingPlug::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
+{
+  const MainThreadCode mark(*this);
+  ++restores;
+  return IPlugVST3::UnserializeState(chunk, startPos);
+}
+
+bool RecordingPlug::SerializeState(iplug::IByteChunk& chunk) const
+{
+  const MainThreadCode mark(*this);
+  return IPlugVST3::SerializeState(chunk);
+}
+
 void RecordingPlug::OnReset()
 {
+  const MainThreadCode mark(*this);
   ++resets;
   resetRate = GetSampleRate();
   resetBlockSize = GetBlockSize();

@@ -8,6 +8,7 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -46,16 +47,41 @@ public:
   // Writes 0.25 to the left and -0.5 to the right output.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   void OnReset() override;
-  void OnIdle() override { ++idles; }
+  // Counts the ticks and the thread they came from; takes a moment, so a
+  // call on another thread at the same time would be seen.
+  void OnIdle() override;
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  bool SerializeState(iplug::IByteChunk& chunk) const override;
 
   std::vector<ParamChange> paramChanges;
   std::vector<iplug::IMidiMsg> midi;
   std::vector<Block> blocks;
-  int resets = 0;
+  std::atomic<int> resets{0};
   double resetRate = 0.0;
   int resetBlockSize = 0;
   bool resetOffline = false;
-  int idles = 0;
+  std::atomic<int> idles{0};
+  // Ticks on another thread than the one that made the plug-in.
+  std::atomic<int> idlesElsewhere{0};
+  std::atomic<int> resetsAtLastIdle{0};
+  int restores = 0;
+  // Main-thread code (idle, reset, state) entered while other main-thread
+  // code of this plug-in ran on another thread.
+  mutable std::atomic<int> overlaps{0};
+
+private:
+  // Marks main-thread code while it runs.
+  class MainThreadCode
+  {
+  public:
+    explicit MainThreadCode(const RecordingPlug& plug);
+    ~MainThreadCode();
+
+  private:
+    const RecordingPlug& mPlug;
+  };
+  mutable std::atomic<int> mInMainThreadCode{0};
+  const std::thread::id mMadeOn = std::this_thread::get_id();
 };
 
 // One component around a RecordingPlug, initialised with a host context

@@ -1,6 +1,8 @@
-// State through IBStream: saved by one component, restored by another (the
-// host is told to read the values again), and a state that cannot be read
-// is refused without changing anything.
+// State through IBStream: saved by one component, restored by another; the
+// host is told to read the values again only at a tick on its run loop,
+// never from inside setState; the same state restored twice in a row is
+// applied once; a state that cannot be read is refused without changing
+// anything.
 #include "recording_plug.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -8,35 +10,97 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace vst3test {
 namespace {
 
 using namespace Steinberg;
 
-TEST(State, RoundTripsAndTellsTheHostToReadTheValues)
+// A state with the given values, saved by a component of its own.
+void SaveState(double gain, double mode, MemoryStream& saved)
 {
   ComponentRig source;
-  source.Component().setParamNormalized(RecordingPlug::kGain, 0.125);
-  source.Component().setParamNormalized(RecordingPlug::kMode, 1.0);
-  MemoryStream saved;
+  source.Component().setParamNormalized(RecordingPlug::kGain, gain);
+  source.Component().setParamNormalized(RecordingPlug::kMode, mode);
   ASSERT_EQ(source.Component().getState(&saved), kResultOk);
   ASSERT_GT(saved.getSize(), 0);
+}
+
+tresult Restore(ComponentRig& rig, MemoryStream& saved)
+{
+  saved.seek(0, IBStream::kIBSeekSet, nullptr);
+  return rig.Component().setState(&saved);
+}
+
+TEST(State, RoundTripsAndTellsTheHostAtItsNextRunLoopTick)
+{
+  MemoryStream saved;
+  SaveState(0.125, 1.0, saved);
 
   ComponentRig target;
-  for (int round = 0; round < 2; ++round)
-  {
-    saved.seek(0, IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(target.Component().setState(&saved), kResultOk);
-    EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kGain), 0.125);
-    EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kMode), 1.0);
-  }
-  ASSERT_EQ(target.handler.calls.size(), 2u);
+  // A host that holds a lock around setState and takes it in restartComponent.
+  target.handler.hostLockHeld = true;
+  ASSERT_EQ(Restore(target, saved), kResultOk);
+  target.handler.hostLockHeld = false;
+  EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kGain), 0.125);
+  EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kMode), 1.0);
+  EXPECT_TRUE(target.handler.calls.empty()) << "nothing reaches the host from inside setState";
+
+  target.runLoop.FireTimers();
+  ASSERT_EQ(target.handler.calls.size(), 1u);
   EXPECT_EQ(target.handler.calls[0].kind, "restart");
   EXPECT_EQ(target.handler.calls[0].arg, Vst::kParamValuesChanged);
+  target.runLoop.FireTimers();
+  EXPECT_EQ(target.handler.calls.size(), 1u) << "once per restore";
 
   // The controller side of the same object needs nothing more.
   saved.seek(0, IBStream::kIBSeekSet, nullptr);
   EXPECT_EQ(target.Component().setComponentState(&saved), kResultOk);
+}
+
+TEST(State, TheSameStateTwiceInARowIsAppliedOnce)
+{
+  MemoryStream saved;
+  SaveState(0.125, 1.0, saved);
+  ComponentRig target;
+
+  // Component, then controller: the same bytes twice.
+  ASSERT_EQ(Restore(target, saved), kResultOk);
+  ASSERT_EQ(Restore(target, saved), kResultOk);
+  EXPECT_EQ(target.Plug().restores, 1);
+  EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kGain), 0.125);
+
+  // Once something changed, the same state applies again.
+  target.Component().setParamNormalized(RecordingPlug::kGain, 0.75);
+  ASSERT_EQ(Restore(target, saved), kResultOk);
+  EXPECT_EQ(target.Plug().restores, 2);
+  EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kGain), 0.125);
+
+  // Another state applies, and after it the first one again.
+  MemoryStream other;
+  SaveState(0.5, 0.0, other);
+  ASSERT_EQ(Restore(target, other), kResultOk);
+  ASSERT_EQ(Restore(target, saved), kResultOk);
+  EXPECT_EQ(target.Plug().restores, 4);
+  EXPECT_DOUBLE_EQ(target.Component().getParamNormalized(RecordingPlug::kMode), 1.0);
+}
+
+TEST(State, WithoutARunLoopTheHostIsNotCalled)
+{
+  // Such a host reads the values back after its restore; the plug-in's own
+  // idle thread must not call it.
+  MemoryStream saved;
+  SaveState(0.25, 0.5, saved);
+  ComponentRig target(false);
+  ASSERT_EQ(Restore(target, saved), kResultOk);
+  const int ticks = target.Plug().idlesElsewhere;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (target.Plug().idlesElsewhere < ticks + 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(target.Plug().idlesElsewhere, ticks + 3) << "the idle thread ticks";
+  EXPECT_TRUE(target.handler.calls.empty());
 }
 
 TEST(State, AStateThatCannotBeReadIsRefused)
@@ -48,6 +112,7 @@ TEST(State, AStateThatCannotBeReadIsRefused)
   EXPECT_NE(rig.Component().setState(&stream), kResultOk);
   EXPECT_NE(rig.Component().setState(nullptr), kResultOk);
   EXPECT_DOUBLE_EQ(rig.Component().getParamNormalized(RecordingPlug::kGain), 0.5);
+  rig.runLoop.FireTimers();
   EXPECT_TRUE(rig.handler.calls.empty());
 }
 

@@ -1,0 +1,45 @@
+#include "bench/bench_support.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace mokan::bench {
+
+std::shared_ptr<SampleData> MakeHit(double rate, double seconds, bool decaying)
+{
+  auto s = std::make_shared<SampleData>();
+  const int frames = static_cast<int>(rate * seconds);
+  s->left.resize(static_cast<size_t>(frames));
+  s->right.resize(static_cast<size_t>(frames));
+  uint32_t noise = 1;
+  for (int i = 0; i < frames; ++i)
+  {
+    noise = noise * 1664525u + 1013904223u;
+    const float env = decaying ? std::exp(-6.0f * i / frames) : 0.5f;
+    const float tone = std::sin(2.0f * 3.14159265f * 110.0f * i / static_cast<float>(rate));
+    const float hiss = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
+    s->left[static_cast<size_t>(i)] = env * (0.6f * tone + 0.3f * hiss);
+    s->right[static_cast<size_t>(i)] = env * (0.6f * tone - 0.3f * hiss);
+  }
+  s->sampleRate = rate;
+  s->numChannels = 2;
+  return s;
+}
+
+void WaitUntilIdle(MokanProcessor& engine)
+{
+  while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+int64_t ProcessMinorPageFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+} // namespace mokan::bench

@@ -1,0 +1,25 @@
+// Helpers shared by the benchmarks: the test hits, waiting for the engine,
+// and the process's page faults.
+#pragma once
+
+#include "engine/processor.h"
+#include "engine/types.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace mokan::bench {
+
+// A stereo hit: a 110 Hz tone over noise, left and right different. A decaying
+// hit falls by exp(-6) over its length (the 1 s benchmark hit); otherwise the
+// level holds to the end, so the reverb's silence trim keeps all of it.
+std::shared_ptr<SampleData> MakeHit(double rate, double seconds, bool decaying);
+
+// Returns once every request has finished and every render worker has exited.
+void WaitUntilIdle(MokanProcessor& engine);
+
+// Minor page faults of the whole process, for benchmarks whose cost is partly
+// fresh memory: each first touch of a newly mapped page is one fault.
+int64_t ProcessMinorPageFaults();
+
+} // namespace mokan::bench

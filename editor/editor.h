@@ -1,0 +1,20 @@
+// The editor's entry point: what a plug-in installs on its editor delegate so
+// that the framework can open the editor window.
+#pragma once
+
+namespace iplug::igraphics {
+class IGEditorDelegate;
+class IGraphics;
+} // namespace iplug::igraphics
+
+namespace mokan {
+
+// The graphics factory: a new context of 1024 x 620 pixels drawn at 60 frames
+// per second and scale 1, for the delegate. Other sizes come from resizing.
+iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::igraphics::IGEditorDelegate& delegate);
+
+// Installs the graphics factory and the layout function on the delegate. The
+// framework calls the factory each time the editor opens, then the layout.
+void InstallEditor(iplug::igraphics::IGEditorDelegate& delegate);
+
+} // namespace mokan

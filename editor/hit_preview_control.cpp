@@ -1,0 +1,272 @@
+#include "editor/hit_preview_control.h"
+
+#include "editor/editor_resources.h"
+#include "editor/palette.h"
+#include "engine/types.h"
+#include "framework/graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace mokan {
+
+using namespace iplug::igraphics;
+
+namespace {
+
+constexpr IColor kBackground(255, 10, 16, 26);
+constexpr float kHandleReach = 10.f;     // pixels either side of a handle that pick it
+constexpr float kHalfHeightFraction = 0.4f;
+constexpr int kKeptBandAlpha = 15;
+constexpr int kTrimmedBandAlpha = 10;
+constexpr int kTrimmedPeakAlpha = 165;
+constexpr int kHandleAlpha = 229;
+constexpr int kReadoutFillAlpha = 242;
+constexpr int kReadoutFrameAlpha = 204;
+constexpr float kReadoutWidth = 52.f;
+constexpr float kTextSize = 11.f;
+
+} // namespace
+
+void HitPreviewControl::SetData(const float* samples, int numFrames, double sampleRate)
+{
+  ReducePeaks(samples, numFrames, static_cast<int>(mRECT.R - mRECT.L), mPeaks);
+  const bool shown = mPeaks.numPixels > 0;
+  mNumFrames = shown ? numFrames : 0;
+  mSampleRate = shown ? sampleRate : 0.0;
+  // A drag under way measured its trims on the old sample: it ends here,
+  // without a commit, and the drafts return to the committed trims.
+  mDragHandle = kHandleNone;
+  mHoverHandle = kHandleNone;
+  mDraftStartMs = mTrimStartMs;
+  mDraftEndMs = mTrimEndMs;
+  SetDirty(false);
+}
+
+void HitPreviewControl::HandlePositions(float& xStart, float& xEnd) const
+{
+  const IRECT& r = mRECT;
+  xStart = r.L;
+  xEnd = r.L;
+  if (mNumFrames <= 0 || !(mSampleRate > 0.0))
+    return;
+  const bool dragging = mDragHandle != kHandleNone;
+  const TrimRangeFrames range = ComputeTrimRangeFrames(mNumFrames, mSampleRate, dragging ? mDraftStartMs : mTrimStartMs,
+                                                       dragging ? mDraftEndMs : mTrimEndMs, kMinTrimRegionMs);
+  const float frames = static_cast<float>(mNumFrames);
+  xStart = r.L + static_cast<float>(range.startFrame) / frames * r.W();
+  xEnd = r.L + static_cast<float>(range.endFrame) / frames * r.W();
+}
+
+float HitPreviewControl::StartHandleX() const
+{
+  float xStart = 0.f;
+  float xEnd = 0.f;
+  HandlePositions(xStart, xEnd);
+  return xStart;
+}
+
+float HitPreviewControl::EndHandleX() const
+{
+  float xStart = 0.f;
+  float xEnd = 0.f;
+  HandlePositions(xStart, xEnd);
+  return xEnd;
+}
+
+int HitPreviewControl::HitTestHandle(float x, float y) const
+{
+  if (!mEnabled || mNumFrames <= 0 || !(mSampleRate > 0.0))
+    return kHandleNone;
+  if (y < mRECT.T || y > mRECT.B)
+    return kHandleNone;
+  float xStart = 0.f;
+  float xEnd = 0.f;
+  HandlePositions(xStart, xEnd);
+  if (std::fabs(x - xStart) <= kHandleReach)
+    return kHandleStart;
+  if (std::fabs(x - xEnd) <= kHandleReach)
+    return kHandleEnd;
+  return kHandleNone;
+}
+
+void HitPreviewControl::UpdateDraftFromPosition(float x)
+{
+  const double totalMs = (mNumFrames >= 1 && mSampleRate > 0.0) ? mNumFrames * 1000.0 / mSampleRate : 0.0;
+  if (!(totalMs > 0.0))
+    return;
+
+  const IRECT& r = mRECT;
+  if (r.W() > 0.f) // a control without width has no positions to map
+  {
+    const float clampedX = std::clamp(x, r.L, r.R);
+    const double pos = static_cast<double>(clampedX - r.L) / static_cast<double>(r.W()) * totalMs;
+    if (mDragHandle == kHandleStart)
+    {
+      const double limit = std::max(0.0, totalMs - mDraftEndMs - kMinTrimRegionMs);
+      const double value = pos < 0.0 ? 0.0 : std::min(limit, pos);
+      mDraftStartMs = std::round(value);
+    }
+    else if (mDragHandle == kHandleEnd)
+    {
+      const double limit = std::max(0.0, totalMs - mDraftStartMs - kMinTrimRegionMs);
+      const double cut = totalMs - pos;
+      const double value = cut < 0.0 ? 0.0 : std::min(limit, cut);
+      mDraftEndMs = std::round(value);
+    }
+  }
+  SetDirty(false);
+}
+
+void HitPreviewControl::Commit()
+{
+  if (mCommitFunc)
+    mCommitFunc(mTrimStartMs, mTrimEndMs);
+}
+
+void HitPreviewControl::OnMouseDown(float x, float y, const IMouseMod&)
+{
+  if (!mEnabled)
+    return;
+  const int handle = HitTestHandle(x, y);
+  mDragHandle = handle;
+  if (handle == kHandleNone)
+    return;
+  mHoverHandle = handle;
+  mDraftStartMs = mTrimStartMs;
+  mDraftEndMs = mTrimEndMs;
+  UpdateDraftFromPosition(x); // the handle jumps to the pointer at once
+}
+
+void HitPreviewControl::OnMouseDrag(float x, float, float, float, const IMouseMod&)
+{
+  if (mDragHandle != kHandleNone && mEnabled)
+    UpdateDraftFromPosition(x);
+}
+
+void HitPreviewControl::OnMouseUp(float, float, const IMouseMod&)
+{
+  if (mDragHandle == kHandleNone)
+    return;
+  mDragHandle = kHandleNone;
+  // A press that left both trims where they were commits nothing.
+  const bool changed = mDraftStartMs != mTrimStartMs || mDraftEndMs != mTrimEndMs;
+  mTrimStartMs = mDraftStartMs;
+  mTrimEndMs = mDraftEndMs;
+  if (changed)
+    Commit();
+  SetDirty(false);
+}
+
+void HitPreviewControl::OnMouseDblClick(float x, float y, const IMouseMod&)
+{
+  if (!mEnabled)
+    return;
+  const int handle = HitTestHandle(x, y);
+  if (handle == kHandleNone)
+    return;
+  if (handle == kHandleStart)
+    mTrimStartMs = 0.0;
+  else
+    mTrimEndMs = 0.0;
+  mDraftStartMs = mTrimStartMs;
+  mDraftEndMs = mTrimEndMs;
+  Commit();
+  SetDirty(false);
+}
+
+void HitPreviewControl::OnMouseOver(float x, float y, const IMouseMod&)
+{
+  if (!mEnabled || mDragHandle != kHandleNone)
+    return;
+  const int handle = HitTestHandle(x, y);
+  if (handle != mHoverHandle)
+  {
+    mHoverHandle = handle;
+    SetDirty(false);
+  }
+}
+
+void HitPreviewControl::OnMouseOut()
+{
+  if (mDragHandle == kHandleNone && mHoverHandle != kHandleNone)
+  {
+    mHoverHandle = kHandleNone;
+    SetDirty(false);
+  }
+}
+
+void HitPreviewControl::Draw(IGraphics& g)
+{
+  const IRECT& r = mRECT;
+  g.FillRect(kBackground, r);
+  g.DrawRect(gui::kColorSeparator, r, nullptr, 1.f);
+  if (mPeaks.numPixels == 0)
+  {
+    static const IText noSample(kTextSize, gui::kColorTextMuted, gui::kFontRegular, EAlign::Center, EVAlign::Middle);
+    g.DrawText(noSample, "No sample", r);
+    return;
+  }
+
+  float xStart = 0.f;
+  float xEnd = 0.f;
+  HandlePositions(xStart, xEnd);
+
+  const float scale = PeakScale(mPeaks);
+  const float midY = (r.T + r.B) * 0.5f;
+  const float half = (r.B - r.T) * kHalfHeightFraction;
+  const int cols = static_cast<int>(r.R - r.L);
+  const ColumnPeaks columns = BucketPeaksToColumns(mPeaks, cols);
+  const IColor keptBand = gui::kColorBlue.WithAlpha(kKeptBandAlpha);
+  const IColor trimmedBand = gui::kColorTextMuted.WithAlpha(kTrimmedBandAlpha);
+  const IColor trimmedPeak = gui::kColorTextMuted.WithAlpha(kTrimmedPeakAlpha);
+  for (int c = 0; c < cols; ++c)
+  {
+    const float mn = std::clamp(columns.min[c] / scale, -1.f, 1.f);
+    const float mx = std::clamp(columns.max[c] / scale, -1.f, 1.f);
+    const float columnX = r.L + static_cast<float>(c);
+    const bool kept = columnX >= xStart && columnX <= xEnd;
+    const float x = ColumnCentreX(r.L, c);
+    g.DrawLine(kept ? keptBand : trimmedBand, x, midY - half, x, midY + half, nullptr, 1.f);
+    g.DrawLine(kept ? gui::kColorBlue : trimmedPeak, x, midY - mx * half, x, midY - mn * half, nullptr, 1.f);
+  }
+  g.DrawLine(gui::kColorSeparator, r.L, midY, r.R, midY, nullptr, 0.5f);
+
+  DrawHandle(g, kHandleStart, xStart);
+  DrawHandle(g, kHandleEnd, xEnd);
+  if (mDragHandle != kHandleNone)
+    DrawReadout(g, mDragHandle == kHandleStart ? xStart : xEnd);
+}
+
+void HitPreviewControl::DrawHandle(IGraphics& g, int handle, float x) const
+{
+  const bool highlighted = mDragHandle == handle || (mHoverHandle == handle && mEnabled);
+  const IColor color = highlighted ? gui::kColorHighlight : gui::kColorBlue.WithAlpha(kHandleAlpha);
+  const float thickness = highlighted ? 2.f : 1.25f;
+  const IRECT& r = mRECT;
+  const float hx = std::clamp(x, r.L, r.R);
+  g.DrawLine(color, hx, r.T + 2.f, hx, r.B - 2.f, nullptr, thickness);
+  g.FillRoundRect(color, IRECT(hx - 5.f, r.T + 2.f, hx + 5.f, r.T + 10.f), 2.f, nullptr);
+}
+
+void HitPreviewControl::DrawReadout(IGraphics& g, float handleX) const
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.0f ms", mDragHandle == kHandleStart ? mDraftStartMs : mDraftEndMs);
+
+  // Beside the handle, kept inside the control (its left edge wins when the
+  // control is too narrow for the box).
+  const IRECT& r = mRECT;
+  float left = handleX + 8.f;
+  left = std::min(left, r.R - 4.f - kReadoutWidth);
+  left = std::max(left, r.L + 4.f);
+  const IRECT box(left, r.T + 12.f, left + kReadoutWidth, r.T + 30.f);
+
+  static const IText readout(kTextSize, gui::kColorTextPrimary, gui::kFontRegular, EAlign::Center, EVAlign::Middle);
+  g.FillRoundRect(gui::kColorDarkGrey.WithAlpha(kReadoutFillAlpha), box, 4.f, nullptr);
+  g.DrawRoundRect(gui::kColorBlue.WithAlpha(kReadoutFrameAlpha), box, 4.f, nullptr, 1.f);
+  g.DrawText(readout, text, box);
+}
+
+} // namespace mokan
