@@ -279,7 +279,15 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
   EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), waiting);
 }
 
-TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+namespace {
+
+// An old riser (level 0.2) and hit are in use, and with oldPairPlaying a note
+// plays them. Then a new pair (riser level 0.3) is ready; the engine no
+// longer holds the old riser, and the main thread has freed what the first
+// take-up let go of: the player holds the last references to the old pair.
+// One block with a note-on at frame 100 takes the new pair up, and it plays
+// from the note on; the block locks only the sample mutex and frees nothing.
+void ExpectATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing(bool oldPairPlaying)
 {
   PlayerRig rig(44100.0, 512);
   std::weak_ptr<mokan::RiserData> oldRiser;
@@ -291,12 +299,12 @@ TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
     oldHit = hit;
     rig.Load(std::move(riser), std::move(hit));
   }
+  if (oldPairPlaying)
+    rig.NoteOn(0);
   rig.host.ProcessBlock(512); // settings reach the engine before counting starts
   ASSERT_EQ(MOKANTestAccess::Riser(*rig.plug), oldRiser.lock());
+  ASSERT_EQ(MOKANTestAccess::RiserPos(*rig.plug) >= 0, oldPairPlaying);
 
-  // A new riser with the pending hit of its version; the engine no longer
-  // holds the old riser, and the main thread has freed what the first
-  // take-up let go of: the player holds the last references to the old pair.
   const int version = rig.nextVersion++;
   const auto newRiser = MakeRiser(4000, 3000, 10, 0.3f, version);
   const auto newHit = MakeHit(2000, 0.5f);
@@ -322,7 +330,8 @@ TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
   }
   EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), newRiser) << "the block took the new riser up";
   EXPECT_EQ(MOKANTestAccess::PlaybackSample(*rig.plug), newHit);
-  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "and played it";
+  EXPECT_FLOAT_EQ(static_cast<float>(left[50]), oldPairPlaying ? 0.2f : 0.0f) << "before the note";
+  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "the new riser from the note on";
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0) << "the old riser and hit are not freed on the audio thread";
   EXPECT_EQ(locks, 1) << "the sample mutex, once";
@@ -335,61 +344,17 @@ TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
   EXPECT_TRUE(oldHit.expired());
 }
 
+} // namespace
+
+TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  ExpectATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing(false);
+}
+
+// A note that restarts a playing voice takes a ready riser up too.
 TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
 {
-  PlayerRig rig(44100.0, 512);
-  std::weak_ptr<mokan::RiserData> oldRiser;
-  std::weak_ptr<mokan::SampleData> oldHit;
-  {
-    auto riser = MakeRiser(40000, 30000, 10, 0.2f, 0);
-    auto hit = MakeHit(20000, 0.4f);
-    oldRiser = riser;
-    oldHit = hit;
-    rig.Load(std::move(riser), std::move(hit));
-  }
-  rig.NoteOn(0);
-  rig.host.ProcessBlock(512);
-  ASSERT_GE(MOKANTestAccess::RiserPos(*rig.plug), 0);
-
-  // A new pair is ready while the old one plays; the player holds the last
-  // references to the old pair.
-  const int version = rig.nextVersion++;
-  const auto newRiser = MakeRiser(4000, 3000, 10, 0.3f, version);
-  const auto newHit = MakeHit(2000, 0.5f);
-  MOKANTestAccess::SetPendingSample(*rig.plug, newHit, 0, 2000, version);
-  MOKANTestAccess::PublishRiser(*rig.plug, newRiser);
-  rig.host.Idle();
-
-  std::vector<double> left(512);
-  std::vector<double> right(512);
-  double* outputs[2] = {left.data(), right.data()};
-  int allocations = 0;
-  int frees = 0;
-  int locks = 0;
-  int otherLocks = 0;
-  {
-    CountingScope scope;
-    rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOn(100, 0, 60, 127)); // restarts the playing voice
-    rig.plug->ProcessBlock(nullptr, outputs, 512);
-    allocations = scope.Allocations();
-    frees = scope.Frees();
-    locks = scope.Locks();
-    otherLocks = scope.LocksOtherThan(MOKANTestAccess::SampleMutex(*rig.plug).native_handle());
-  }
-  EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), newRiser) << "the restart took the new riser up";
-  EXPECT_EQ(MOKANTestAccess::PlaybackSample(*rig.plug), newHit);
-  EXPECT_FLOAT_EQ(static_cast<float>(left[50]), 0.2f) << "the old riser before the note";
-  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "the new one from the note on";
-  EXPECT_EQ(allocations, 0);
-  EXPECT_EQ(frees, 0) << "the old riser and hit are not freed on the audio thread";
-  EXPECT_EQ(locks, 1) << "the sample mutex, once";
-  EXPECT_EQ(otherLocks, 0);
-
-  EXPECT_FALSE(oldRiser.expired());
-  EXPECT_FALSE(oldHit.expired());
-  rig.host.Idle();
-  EXPECT_TRUE(oldRiser.expired()) << "freed at the next idle tick, on the main thread";
-  EXPECT_TRUE(oldHit.expired());
+  ExpectATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing(true);
 }
 
 #else
