@@ -4,40 +4,19 @@
 // into a 16-beat riser at 60 BPM with High quality. Each case lets the render
 // run for a while (the reverb runs for about the first 0.6 s, the stretch
 // after it) and then times only the wait.
+#include "bench/bench_support.h"
 #include "engine/processor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <memory>
 #include <thread>
 
 namespace {
 
 constexpr double kRate = 48000.0;
-
-std::shared_ptr<mokan::SampleData> MakeThirtySecondSample()
-{
-  auto s = std::make_shared<mokan::SampleData>();
-  const int frames = static_cast<int>(30 * kRate);
-  s->left.resize(static_cast<size_t>(frames));
-  s->right.resize(static_cast<size_t>(frames));
-  uint32_t noise = 7;
-  for (int i = 0; i < frames; ++i)
-  {
-    noise = noise * 1664525u + 1013904223u;
-    const float hiss = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-    const float env = 0.5f + 0.4f * std::sin(static_cast<float>(i) / 24000.0f);
-    s->left[static_cast<size_t>(i)] = 0.4f * env * hiss;
-    s->right[static_cast<size_t>(i)] = -0.3f * env * hiss;
-  }
-  s->sampleRate = kRate;
-  s->numChannels = 2;
-  return s;
-}
 
 // Starts the long render and lets it run for the case's milliseconds.
 std::unique_ptr<mokan::MokanProcessor> LongRenderRunningFor(const benchmark::State& state,
@@ -68,7 +47,7 @@ void RecordWait(benchmark::State& state, double seconds, double& worst)
 // Arg: milliseconds the render runs before the engine is destroyed.
 void BM_DestroyDuringRender(benchmark::State& state)
 {
-  const auto sample = MakeThirtySecondSample();
+  const auto sample = mokan::bench::MakeHit(kRate, 30.0, false);
   double worst = 0.0;
   for (auto _ : state)
   {
@@ -86,7 +65,7 @@ BENCHMARK(BM_DestroyDuringRender)->ArgName("after_ms")->Arg(20)->Arg(100)->Arg(2
 // overtaken worker has exited.
 void BM_NewerRequestDuringRender(benchmark::State& state)
 {
-  const auto sample = MakeThirtySecondSample();
+  const auto sample = mokan::bench::MakeHit(kRate, 30.0, false);
   double worst = 0.0;
   for (auto _ : state)
   {
