@@ -44,6 +44,19 @@ void RecordWait(benchmark::State& state, double seconds, double& worst)
   state.counters["worst_ms"] = worst * 1000.0;
 }
 
+// The whole render, uncancelled: what the cases below interrupt.
+void BM_LongRenderToTheEnd(benchmark::State& state)
+{
+  const auto sample = mokan::bench::MakeHit(kRate, 30.0, false);
+  for (auto _ : state)
+  {
+    auto engine = LongRenderRunningFor(state, sample);
+    mokan::bench::WaitUntilIdle(*engine);
+    benchmark::DoNotOptimize(engine->consumeRiser());
+  }
+}
+BENCHMARK(BM_LongRenderToTheEnd)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Arg: milliseconds the render runs before the engine is destroyed.
 void BM_DestroyDuringRender(benchmark::State& state)
 {

@@ -209,9 +209,12 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
     std::reverse(reversedR.begin(), reversedR.end());
     // Copied before the lock is taken: the audio thread's setters and the
     // destructor wait for mMutex, never for a copy of megabytes.
-    std::vector<float> cacheLeft = reversedL;
-    std::vector<float> cacheRight = reversedR;
-    if (superseded())
+    std::vector<float> cacheLeft;
+    std::vector<float> cacheRight;
+    cacheLeft.reserve(reversedL.size());
+    cacheRight.reserve(reversedR.size());
+    if (!AppendInPieces(cacheLeft, reversedL.data(), reversedL.size(), superseded) ||
+        !AppendInPieces(cacheRight, reversedR.data(), reversedR.size(), superseded))
       return;
     std::lock_guard<std::mutex> lock(mMutex);
     if (generation != mGeneration.load())

@@ -83,21 +83,28 @@ bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, i
   stretcher.setMaxProcessSize(kBlockFrames);
   stretcher.study(input, paddedFrames, true);
 
-  out.left.assign(target, 0.0f);
-  out.right.assign(target, 0.0f);
+  // The output grows as the engine delivers it, so its fresh memory is
+  // touched a block at a time, between the cancellation checks.
+  out.left.clear();
+  out.right.clear();
+  out.left.reserve(target);
+  out.right.reserve(target);
   std::size_t fed = 0;
-  std::size_t got = 0;
 
   const auto collect = [&] {
     int available = 0;
-    while (got < target && (available = stretcher.available()) > 0)
+    while (out.left.size() < target && (available = stretcher.available()) > 0)
     {
-      float* const output[2] = {out.left.data() + got, out.right.data() + got};
+      const std::size_t got = out.left.size();
       const std::size_t wanted = std::min(static_cast<std::size_t>(available), target - got);
+      out.left.resize(got + wanted);
+      out.right.resize(got + wanted);
+      float* const output[2] = {out.left.data() + got, out.right.data() + got};
       const std::size_t retrieved = stretcher.retrieve(output, wanted);
+      out.left.resize(got + retrieved);
+      out.right.resize(got + retrieved);
       if (retrieved == 0)
         break;
-      got += retrieved;
     }
   };
 
@@ -105,7 +112,7 @@ bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, i
   // once the final block is in, everything it will ever deliver is available.
   // Feeding stops as soon as the target is reached (a padded tiny input costs
   // only its target); a shortfall stays silent.
-  while (fed < paddedFrames && got < target)
+  while (fed < paddedFrames && out.left.size() < target)
   {
     if (cancelled())
       return false;
@@ -115,6 +122,8 @@ bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, i
     fed += len;
     collect();
   }
+  out.left.resize(target, 0.0f);
+  out.right.resize(target, 0.0f);
   return true;
 }
 
