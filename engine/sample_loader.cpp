@@ -1,5 +1,6 @@
 #include "engine/sample_loader.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -101,6 +102,60 @@ bool IsReadableContainer(int format)
   }
 }
 
+// libsndfile reads the descriptor through these callbacks and never closes
+// it. (sf_open_fd closes a descriptor when the open fails even when told not
+// to, so the owner's own close would hit whatever file another thread opened
+// under the same number meanwhile.) The descriptor travels as the user data.
+void* DescriptorAsUserData(int fd)
+{
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));
+}
+
+int DescriptorOf(void* userData)
+{
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(userData));
+}
+
+sf_count_t DescriptorLength(void* userData)
+{
+  struct stat status{};
+  return fstat(DescriptorOf(userData), &status) == 0 ? static_cast<sf_count_t>(status.st_size) : -1;
+}
+
+sf_count_t DescriptorSeek(sf_count_t offset, int whence, void* userData)
+{
+  return static_cast<sf_count_t>(lseek(DescriptorOf(userData), static_cast<off_t>(offset), whence));
+}
+
+sf_count_t DescriptorRead(void* into, sf_count_t count, void* userData)
+{
+  sf_count_t total = 0;
+  while (total < count)
+  {
+    const ssize_t got = read(DescriptorOf(userData), static_cast<char*>(into) + total,
+                             static_cast<std::size_t>(count - total));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    total += got;
+  }
+  return total;
+}
+
+sf_count_t DescriptorWrite(const void*, sf_count_t, void*)
+{
+  return 0; // files are only read
+}
+
+sf_count_t DescriptorTell(void* userData)
+{
+  return static_cast<sf_count_t>(lseek(DescriptorOf(userData), 0, SEEK_CUR));
+}
+
+const SF_VIRTUAL_IO kDescriptorIo{&DescriptorLength, &DescriptorSeek, &DescriptorRead, &DescriptorWrite,
+                                  &DescriptorTell};
+
 // Opens a regular file for libsndfile; the path goes in unchanged. The open
 // does not wait (a pipe's open would wait for a writer), and whatever it
 // opened that is not a regular file (a pipe, a device, a socket, a folder) is
@@ -121,7 +176,8 @@ OpenedAudioFile OpenAudioFile(const std::string& path)
   if (flags >= 0)
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-  opened.file.reset(sf_open_fd(fd, SFM_READ, &opened.info, SF_FALSE));
+  opened.file.reset(sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kDescriptorIo), SFM_READ, &opened.info,
+                                    DescriptorAsUserData(fd)));
   if (opened.file && !IsReadableContainer(opened.info.format))
     opened.file.reset();
   return opened;

@@ -55,6 +55,15 @@ std::vector<std::uint8_t> FloatBytes(const std::vector<float>& values)
   return bytes;
 }
 
+// The descriptors this process has open.
+std::size_t OpenDescriptors()
+{
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
 // Peak resident memory of this process, in MiB.
 double PeakMemoryMiB()
 {
@@ -255,8 +264,11 @@ TEST(SampleLoaderHostileTest, FailingLoadsOnSeveralThreadsAtOnce)
 {
   // libsndfile keeps the text of its last error in global buffers; loads that
   // fail at once on several threads write them together. Nothing of ours
-  // reads them, and each load still gets its own text.
+  // reads them, and each load still gets its own text. A failed open closes
+  // its descriptor once: closed twice, it could close another thread's file
+  // opened under the same number in between.
   TempDir dir;
+  const std::size_t descriptorsBefore = OpenDescriptors();
   std::vector<std::string> paths;
   for (int i = 0; i < 4; ++i)
   {
@@ -274,6 +286,7 @@ TEST(SampleLoaderHostileTest, FailingLoadsOnSeveralThreadsAtOnce)
     thread.join();
   for (std::size_t t = 0; t < paths.size(); ++t)
     EXPECT_EQ(errors[t], OpenFailureText(paths[t]));
+  EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "no descriptor left open";
 }
 
 TEST(SampleLoaderHostileTest, ALoadStopsWhenCancelled)
