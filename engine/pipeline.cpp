@@ -19,6 +19,11 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
+// Frames filled between two questions whether the render is still wanted.
+// First touches of fresh memory are slow enough on some systems (about 10 ms
+// per megabyte in a virtual machine) that one long buffer would hold up a
+// cancellation for a noticeable time.
+constexpr size_t kFillFramesPerCancelCheck = 65536;
 
 // What a run works with, copied from the engine under its mutex.
 struct Snapshot
@@ -38,56 +43,98 @@ struct Snapshot
   std::vector<float> cachedRight;
 };
 
-// The reverb of the hit region at the working rate, its trailing silence cut,
-// reversed: the buffer every riser of this sample and these settings is made from.
-void RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR)
+// Appends count values to x, copied from source or zeros when source is null,
+// a piece at a time; false, with x unfinished, once cancelled.
+bool AppendInPieces(std::vector<float>& x, const float* source, size_t count, const CancelCheck& cancelled)
+{
+  for (size_t done = 0; done < count; done += kFillFramesPerCancelCheck)
+  {
+    if (cancelled())
+      return false;
+    const size_t piece = std::min(kFillFramesPerCancelCheck, count - done);
+    if (source != nullptr)
+      x.insert(x.end(), source + done, source + done + piece);
+    else
+      x.resize(x.size() + piece, 0.0f);
+  }
+  return true;
+}
+
+// The reverb of the hit region at the working rate, its trailing silence cut:
+// reversed, the buffer every riser of this sample and these settings is made
+// from. Stops early, with unfinished outputs, once cancelled answers true.
+void RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
+                      const CancelCheck& cancelled)
 {
   const SampleData& source = *s.source;
   const TrimRangeFrames range = ComputeTrimRangeFrames(static_cast<int>(source.left.size()),
                                                        source.sampleRate, s.trimStartMs, s.trimEndMs,
                                                        kMinTrimRegionMs);
-  std::vector<float> left(source.left.begin() + range.startFrame, source.left.begin() + range.endFrame);
-  std::vector<float> right(source.right.begin() + range.startFrame, source.right.begin() + range.endFrame);
-
   // Without a usable host rate the region stays at the sample's own rate.
-  double workingRate = source.sampleRate;
-  if (s.hostRate > 0.0 && std::fabs(source.sampleRate - s.hostRate) > kSameRateToleranceHz)
-  {
-    left = resampleLinear(left, source.sampleRate, s.hostRate);
-    right = resampleLinear(right, source.sampleRate, s.hostRate);
-    workingRate = s.hostRate;
-  }
-
+  const bool resample = s.hostRate > 0.0 && std::fabs(source.sampleRate - s.hostRate) > kSameRateToleranceHz;
+  const double workingRate = resample ? s.hostRate : source.sampleRate;
   // Room for the tail: five seconds of silence after the hit.
   const size_t extra = static_cast<size_t>(kReverbTailSeconds * workingRate);
-  left.resize(left.size() + extra, 0.0f);
-  right.resize(left.size(), 0.0f);
 
-  outL.assign(left.size(), 0.0f);
-  outR.assign(left.size(), 0.0f);
+  // Each buffer is made at its final length in one allocation and filled a
+  // piece at a time; the cancellation is asked between the pieces.
+  const auto regionWithTailRoom = [&](const std::vector<float>& channel, std::vector<float>& x) {
+    const float* region = channel.data() + range.startFrame;
+    const size_t regionFrames = static_cast<size_t>(range.endFrame - range.startFrame);
+    if (resample)
+    {
+      x = resampleLinear(std::vector<float>(region, region + regionFrames), source.sampleRate, s.hostRate);
+      x.reserve(x.size() + extra);
+      return AppendInPieces(x, nullptr, extra, cancelled);
+    }
+    x.reserve(regionFrames + extra);
+    return AppendInPieces(x, region, regionFrames, cancelled) && AppendInPieces(x, nullptr, extra, cancelled);
+  };
+  std::vector<float> left;
+  std::vector<float> right;
+  if (!regionWithTailRoom(source.left, left) || !regionWithTailRoom(source.right, right))
+    return;
+  outL.clear();
+  outR.clear();
+  outL.reserve(left.size());
+  outR.reserve(left.size());
+  if (!AppendInPieces(outL, nullptr, left.size(), cancelled) || !AppendInPieces(outR, nullptr, left.size(), cancelled))
+    return;
+
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
   reverb.ProcessStereo(left.data(), right.data(), outL.data(), outR.data(), left.size(), workingRate,
-                       settings);
+                       settings, cancelled);
+  if (cancelled())
+    return;
 
   float peak = 0.0f;
   for (size_t i = 0; i < outL.size(); ++i)
     peak = std::max(peak, std::max(std::fabs(outL[i]), std::fabs(outR[i])));
   const float threshold = peak > 0.0f ? std::min(0.5f * peak, kSilenceThresholdCeiling)
                                       : kSilenceThresholdCeiling;
+  if (cancelled())
+    return;
   trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
-// fadeIn is false for a re-stretch on the calling thread.
+// fadeIn is false for a re-stretch on the calling thread. Null when no riser
+// can be made: the stretch was cancelled or delivered nothing, or a sample is
+// not a finite number (a riser that could reach the host as NaN or infinity
+// is never published).
 std::shared_ptr<RiserData> MakeRiser(const Snapshot& s, const std::vector<float>& reversedL,
-                                     const std::vector<float>& reversedR, bool fadeIn)
+                                     const std::vector<float>& reversedR, bool fadeIn, StretchFunction stretch,
+                                     const CancelCheck& cancelled)
 {
   const RiserTiming t = ComputeRiserTiming(s.hostRate, s.bpm, s.riserLengthBeats, s.releaseMs, s.mode,
                                            static_cast<int>(reversedL.size()));
   auto riser = std::make_shared<RiserData>();
-  stretchBufferStereo(reversedL, reversedR, t.ratio, riser->left, riser->right, s.hostRate, s.quality);
+  stretch(reversedL, reversedR, t.ratio, riser->left, riser->right, s.hostRate, s.quality, cancelled);
+  if (riser->left.empty() || riser->left.size() != riser->right.size() ||
+      !allFiniteStereo(riser->left, riser->right))
+    return nullptr;
 
   if (fadeIn)
   {
@@ -139,11 +186,11 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
   if (!IsValidSample(s.source.get()))
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (generation == mGeneration.load())
-      mCompletedGeneration.store(generation);
+    completeIfNewest(generation);
     return;
   }
-  if (generation != mGeneration.load())
+  const CancelCheck superseded = supersededCheck(generation);
+  if (superseded())
     return;
 
   std::vector<float> reversedL;
@@ -155,22 +202,31 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
   }
   else
   {
-    RenderReversedReverb(s, reversedL, reversedR);
-    if (generation != mGeneration.load())
+    RenderReverbTail(s, reversedL, reversedR, superseded);
+    if (superseded())
       return;
     std::reverse(reversedL.begin(), reversedL.end());
     std::reverse(reversedR.begin(), reversedR.end());
+    // Copied before the lock is taken: the audio thread's setters and the
+    // destructor wait for mMutex, never for a copy of megabytes.
+    std::vector<float> cacheLeft;
+    std::vector<float> cacheRight;
+    cacheLeft.reserve(reversedL.size());
+    cacheRight.reserve(reversedR.size());
+    if (!AppendInPieces(cacheLeft, reversedL.data(), reversedL.size(), superseded) ||
+        !AppendInPieces(cacheRight, reversedR.data(), reversedR.size(), superseded))
+      return;
     std::lock_guard<std::mutex> lock(mMutex);
     if (generation != mGeneration.load())
       return;
-    mCachedLeft = reversedL;
-    mCachedRight = reversedR;
+    mCachedLeft.swap(cacheLeft);
+    mCachedRight.swap(cacheRight);
   }
 
-  if (generation != mGeneration.load())
+  if (superseded())
     return;
 
-  std::shared_ptr<RiserData> riser = MakeRiser(s, reversedL, reversedR, true);
+  std::shared_ptr<RiserData> riser = MakeRiser(s, reversedL, reversedR, true, mStretch, superseded);
   std::lock_guard<std::mutex> lock(mMutex);
   publishIfNewest(std::move(riser), generation);
 }
@@ -200,18 +256,36 @@ void MokanProcessor::rebuildStretchSync()
     }
   }
 
-  std::shared_ptr<RiserData> riser = MakeRiser(s, s.cachedLeft, s.cachedRight, false);
+  std::shared_ptr<RiserData> riser =
+      MakeRiser(s, s.cachedLeft, s.cachedRight, false, mStretch, supersededCheck(generation));
   std::lock_guard<std::mutex> lock(mMutex);
   publishIfNewest(std::move(riser), generation);
+}
+
+CancelCheck MokanProcessor::supersededCheck(int generation) const
+{
+  return CancelCheck([this, generation] { return mGeneration.load(std::memory_order_relaxed) != generation; });
 }
 
 void MokanProcessor::publishIfNewest(std::shared_ptr<RiserData> riser, int generation)
 {
   if (generation != mGeneration.load())
     return;
+  if (riser == nullptr)
+  {
+    // A render that failed publishes nothing; the request still ends.
+    completeIfNewest(generation);
+    return;
+  }
   mLatestRiser.store(std::move(riser));
   mRiserReady.store(true);
   mCompletedGeneration.store(generation);
+}
+
+void MokanProcessor::completeIfNewest(int generation)
+{
+  if (generation == mGeneration.load())
+    mCompletedGeneration.store(generation);
 }
 
 } // namespace mokan

@@ -163,14 +163,13 @@ void MokanProcessor::rebuildAsync(EPipelineStage stage)
       // Out of memory inside a render: nothing is published. The request still
       // counts as finished so that the pending state does not stay on forever.
       std::lock_guard<std::mutex> lock(mMutex);
-      if (generation == mGeneration.load())
-        mCompletedGeneration.store(generation);
+      completeIfNewest(generation);
     }
   });
   // A thread that could not start (mMutex is held by our caller) ends this
   // request without a riser; it no longer counts as pending.
-  if (!started && generation == mGeneration.load())
-    mCompletedGeneration.store(generation);
+  if (!started)
+    completeIfNewest(generation);
 }
 
 } // namespace mokan

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "engine/atomic_shared_ptr.h"
+#include "engine/cancel_check.h"
+#include "engine/stretch.h"
 #include "engine/types.h"
 #include "engine/worker_threads.h"
 
@@ -25,7 +27,9 @@ public:
     kStageStretchOnly = 1  // stretch and fade the cache; the full stage when it is empty
   };
 
-  MokanProcessor() = default;
+  // stretch is the time-stretch every riser is made with; tests pass a
+  // stand-in.
+  explicit MokanProcessor(StretchFunction stretch = &stretchBufferStereo) : mStretch(stretch) {}
   ~MokanProcessor();
   MokanProcessor(const MokanProcessor&) = delete;
   MokanProcessor& operator=(const MokanProcessor&) = delete;
@@ -61,8 +65,14 @@ private:
   template <typename CompareAndStore>
   void restretchIfChanged(bool synchronous, CompareAndStore&& compareAndStore);
   void rebuildAsync(EPipelineStage stage); // called with mMutex held
-  // With mMutex held: publishes riser when generation is still the newest.
+  // With mMutex held: publishes riser when generation is still the newest;
+  // a null riser (a failed render) only ends the request.
   void publishIfNewest(std::shared_ptr<RiserData> riser, int generation);
+  // With mMutex held: records generation as finished when it is the newest.
+  void completeIfNewest(int generation);
+  // True once a newer request (or the destructor) has overtaken generation;
+  // asked by the render's long loops.
+  CancelCheck supersededCheck(int generation) const;
   void runPipeline(EPipelineStage stage, int generation);
   void rebuildStretchSync();
 
@@ -87,6 +97,7 @@ public:
   std::atomic<int> mCompletedGeneration{0};
 
 private:
+  const StretchFunction mStretch;
   // The render workers; the destructor joins them. Declared last, so it is
   // destroyed first and no worker outlives any other member.
   WorkerThreads mWorkers;

@@ -1,6 +1,8 @@
 // The matrix reverb that gives the hit the tail the riser is made from.
 #pragma once
 
+#include "engine/cancel_check.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,8 +20,17 @@ public:
   virtual ~IReverbEngine() = default;
   virtual const char* GetName() const = 0;
   // Reads numFrames frames of each input and writes as many to each output.
+  // Asks cancelled every few thousand frames and stops as soon as it answers
+  // true, leaving the outputs unfinished; the caller then discards them.
   virtual void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
-                             double sampleRate, const ReverbSettings& settings) const = 0;
+                             double sampleRate, const ReverbSettings& settings,
+                             const CancelCheck& cancelled) const = 0;
+  // The same, never cancelled.
+  void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
+                     double sampleRate, const ReverbSettings& settings) const
+  {
+    ProcessStereo(inL, inR, outL, outR, numFrames, sampleRate, settings, CancelCheck{});
+  }
 };
 
 // Maps Lush onto the matrix reverb kernel's parameters, runs a fresh kernel
@@ -32,8 +43,10 @@ class AirwindowsReverbEngine final : public IReverbEngine
 public:
   ~AirwindowsReverbEngine() override {}
   const char* GetName() const override;
+  using IReverbEngine::ProcessStereo;
   void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
-                     double sampleRate, const ReverbSettings& settings) const override;
+                     double sampleRate, const ReverbSettings& settings,
+                     const CancelCheck& cancelled) const override;
 };
 
 } // namespace mokan

@@ -1,14 +1,19 @@
 #include "engine/sample_loader.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace mokan {
@@ -24,8 +29,22 @@ constexpr char kEmptyPathText[] = "Empty file path";
 constexpr char kOpenFailedPrefix[] = "Failed to open audio file: ";
 constexpr char kNoFramesText[] = "Audio file is empty (0 frames)";
 constexpr char kNoChannelsText[] = "Audio file has 0 channels";
+constexpr char kLevelText[] = "Audio file level too high (samples beyond +24 dBFS)";
+constexpr char kCancelledText[] = "Loading was cancelled";
 
 constexpr std::uint64_t kMaxLengthSeconds = 30;
+// Rates a real recording can have. The header's rate decides how many frames
+// 30 seconds are, so a damaged or hostile header claiming billions of Hz
+// would otherwise let a load fill gigabytes.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
+// Float files may go beyond full scale, but not by this much: +24 dBFS. A
+// value past it is damage (or a trap), and playing it unscaled could silence
+// a host's mix bus or hurt ears and speakers.
+constexpr float kMaxSampleMagnitude = 16.0f;
+// Interleaved values read at a time (1 MiB of floats); the load asks whether
+// it is still wanted between these pieces.
+constexpr std::size_t kValuesPerRead = std::size_t{1} << 18;
 
 struct SndfileCloser
 {
@@ -33,9 +52,34 @@ struct SndfileCloser
 };
 using UniqueSndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-// An open reader and what libsndfile found in the file's header.
+// Owns an open file descriptor and closes it.
+class FileDescriptor
+{
+public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : mFd(fd) {}
+  ~FileDescriptor()
+  {
+    if (mFd >= 0)
+      close(mFd);
+  }
+  FileDescriptor(FileDescriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept
+  {
+    std::swap(mFd, other.mFd);
+    return *this;
+  }
+  int get() const { return mFd; }
+
+private:
+  int mFd = -1;
+};
+
+// An open reader and what libsndfile found in the file's header. The reader
+// is closed before the descriptor it reads (members go in reverse order).
 struct OpenedAudioFile
 {
+  FileDescriptor fd;
   UniqueSndfile file;
   SF_INFO info{};
 };
@@ -58,12 +102,82 @@ bool IsReadableContainer(int format)
   }
 }
 
-// Opens the file with libsndfile; the path goes in unchanged. The result has
-// no reader when the open fails or the container is not one of ours.
+// libsndfile reads the descriptor through these callbacks and never closes
+// it. (sf_open_fd closes a descriptor when the open fails even when told not
+// to, so the owner's own close would hit whatever file another thread opened
+// under the same number meanwhile.) The descriptor travels as the user data.
+void* DescriptorAsUserData(int fd)
+{
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));
+}
+
+int DescriptorOf(void* userData)
+{
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(userData));
+}
+
+sf_count_t DescriptorLength(void* userData)
+{
+  struct stat status{};
+  return fstat(DescriptorOf(userData), &status) == 0 ? static_cast<sf_count_t>(status.st_size) : -1;
+}
+
+sf_count_t DescriptorSeek(sf_count_t offset, int whence, void* userData)
+{
+  return static_cast<sf_count_t>(lseek(DescriptorOf(userData), static_cast<off_t>(offset), whence));
+}
+
+sf_count_t DescriptorRead(void* into, sf_count_t count, void* userData)
+{
+  sf_count_t total = 0;
+  while (total < count)
+  {
+    const ssize_t got = read(DescriptorOf(userData), static_cast<char*>(into) + total,
+                             static_cast<std::size_t>(count - total));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    total += got;
+  }
+  return total;
+}
+
+sf_count_t DescriptorWrite(const void*, sf_count_t, void*)
+{
+  return 0; // files are only read
+}
+
+sf_count_t DescriptorTell(void* userData)
+{
+  return static_cast<sf_count_t>(lseek(DescriptorOf(userData), 0, SEEK_CUR));
+}
+
+const SF_VIRTUAL_IO kDescriptorIo{&DescriptorLength, &DescriptorSeek, &DescriptorRead, &DescriptorWrite,
+                                  &DescriptorTell};
+
+// Opens a regular file for libsndfile; the path goes in unchanged. The open
+// does not wait (a pipe's open would wait for a writer), and whatever it
+// opened that is not a regular file (a pipe, a device, a socket, a folder) is
+// closed unread: its reads could block for ever or never end. The result has
+// no reader when the open fails, the file is not regular or the container is
+// not one of ours.
 OpenedAudioFile OpenAudioFile(const std::string& path)
 {
   OpenedAudioFile opened;
-  opened.file.reset(sf_open(path.c_str(), SFM_READ, &opened.info));
+  opened.fd = FileDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int fd = opened.fd.get();
+  if (fd < 0)
+    return opened;
+  struct stat status{};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return opened;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+  opened.file.reset(sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kDescriptorIo), SFM_READ, &opened.info,
+                                    DescriptorAsUserData(fd)));
   if (opened.file && !IsReadableContainer(opened.info.format))
     opened.file.reset();
   return opened;
@@ -104,6 +218,12 @@ const char* EncodingErrorText(int format)
   return encoding == SampleEncoding::kOther ? kEncodingText : nullptr;
 }
 
+std::string RateText(int sampleRate)
+{
+  return "Audio file sample rate out of range (" + std::to_string(sampleRate) + " Hz; supported " +
+         std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz)";
+}
+
 std::string TooLongText(std::uint64_t sampleRate)
 {
   return "Audio file too long (max " + std::to_string(kMaxLengthSeconds) + " seconds at " +
@@ -118,8 +238,14 @@ float FiniteOrSilent(float value)
   return std::isfinite(value) ? value : 0.0f;
 }
 
+// A finite sample beyond the level a file may have.
+bool TooLoud(float value)
+{
+  return std::isfinite(value) && std::fabs(value) > kMaxSampleMagnitude;
+}
+
 // Fills the result's sample from the file; returns the error text otherwise.
-std::string ReadSample(const std::string& path, SampleData& sample)
+std::string ReadSample(const std::string& path, SampleData& sample, const CancelCheck& cancelled)
 {
   OpenedAudioFile opened = OpenAudioFile(path);
   if (!opened.file)
@@ -128,9 +254,13 @@ std::string ReadSample(const std::string& path, SampleData& sample)
   const SF_INFO& info = opened.info;
   if (const char* text = EncodingErrorText(info.format))
     return text;
+  if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
+    return RateText(info.samplerate);
   if (info.frames <= 0)
     return kNoFramesText;
 
+  // Checked before any buffer is made: with the rate bounded, 30 seconds are
+  // at most 23 040 000 frames.
   const auto frames = static_cast<std::uint64_t>(info.frames);
   const auto sampleRate = static_cast<std::uint64_t>(info.samplerate);
   if (frames > kMaxLengthSeconds * sampleRate)
@@ -138,40 +268,40 @@ std::string ReadSample(const std::string& path, SampleData& sample)
   if (info.channels <= 0)
     return kNoChannelsText;
 
-  // The buffer is sized from the header's frame count. A damaged header may
-  // announce more than can be had; that file counts as unreadable.
-  const auto channels = static_cast<std::uint64_t>(info.channels);
-  std::vector<float> interleaved;
-  if (frames > interleaved.max_size() / channels)
-    return kUnreadableText;
-  try
-  {
-    interleaved.resize(static_cast<std::size_t>(frames * channels));
-  }
-  catch (const std::bad_alloc&)
-  {
-    return kUnreadableText;
-  }
-
   // Integer samples come back scaled by 1/2^(bits-1): x/32768 for 16 bits,
   // x/8388608 for 24 bits. 8-bit samples are read as (u - 128) / 128 for
   // unsigned WAV data and s / 128 for signed AIFF data, so 8-bit silence
   // reads exactly 0 and the largest value 127/128. Float samples are copied.
-  const sf_count_t framesRead = sf_readf_float(opened.file.get(), interleaved.data(), info.frames);
-  opened.file.reset();
-  if (framesRead <= 0)
+  // The file is read a piece at a time; only the first two channels are kept.
+  const auto channels = static_cast<std::size_t>(info.channels);
+  const std::size_t framesPerRead = std::max<std::size_t>(1, kValuesPerRead / channels);
+  std::vector<float> piece(framesPerRead * channels);
+  sample.left.reserve(static_cast<std::size_t>(frames));
+  sample.right.reserve(static_cast<std::size_t>(frames));
+  std::uint64_t framesRead = 0;
+  while (framesRead < frames)
+  {
+    if (cancelled())
+      return kCancelledText;
+    const auto wanted = static_cast<sf_count_t>(std::min<std::uint64_t>(framesPerRead, frames - framesRead));
+    const sf_count_t got = sf_readf_float(opened.file.get(), piece.data(), wanted);
+    if (got <= 0)
+      break;
+    for (sf_count_t i = 0; i < got; ++i)
+    {
+      const float* frame = piece.data() + static_cast<std::size_t>(i) * channels;
+      const float left = frame[0];
+      const float right = channels > 1 ? frame[1] : left;
+      if (TooLoud(left) || TooLoud(right))
+        return kLevelText;
+      sample.left.push_back(FiniteOrSilent(left));
+      sample.right.push_back(FiniteOrSilent(right));
+    }
+    framesRead += static_cast<std::uint64_t>(got);
+  }
+  if (framesRead == 0)
     return kUnreadableText;
 
-  const auto n = static_cast<std::size_t>(framesRead);
-  const std::size_t stride = static_cast<std::size_t>(channels);
-  sample.left.resize(n);
-  sample.right.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    const float* frame = interleaved.data() + i * stride;
-    sample.left[i] = FiniteOrSilent(frame[0]);
-    sample.right[i] = stride > 1 ? FiniteOrSilent(frame[1]) : sample.left[i];
-  }
   sample.sampleRate = static_cast<double>(info.samplerate);
   sample.numChannels = info.channels < 2 ? info.channels : 2;
   sample.filePath = path;
@@ -200,6 +330,11 @@ bool EqualsLowercase(std::string_view text, std::string_view lowercase)
 
 SampleLoadResult LoadSample(const std::string& path)
 {
+  return LoadSample(path, CancelCheck{});
+}
+
+SampleLoadResult LoadSample(const std::string& path, const CancelCheck& cancelled)
+{
   SampleLoadResult result;
   if (path.empty())
   {
@@ -214,7 +349,7 @@ SampleLoadResult LoadSample(const std::string& path)
 
   try
   {
-    std::string error = ReadSample(path, result.sample);
+    std::string error = ReadSample(path, result.sample, cancelled);
     if (error.empty())
     {
       result.success = true;
@@ -262,13 +397,17 @@ std::string GetAudioFileLoadError(const std::string& path)
 
   try
   {
-    // Anything but a regular file passes here: a missing file, a folder, or
-    // a path whose status cannot be had at all. The load then reports it
-    // with the open-failure text, which names the path.
+    // A path whose status cannot be had (it does not exist, or a folder on
+    // the way may not be searched) passes here; the load then reports it
+    // with the open-failure text, which names the path. Anything that exists
+    // but is no regular file (a folder, a pipe, a device, a socket) is not
+    // read.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::is_regular_file(status))
+    if (error || !std::filesystem::exists(status))
       return {};
+    if (!std::filesystem::is_regular_file(status))
+      return kUnreadableText;
 
     const OpenedAudioFile opened = OpenAudioFile(path);
     if (!opened.file)

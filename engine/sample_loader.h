@@ -2,6 +2,7 @@
 // editor uses before it asks for a load.
 #pragma once
 
+#include "engine/cancel_check.h"
 #include "engine/types.h"
 
 #include <string>
@@ -10,8 +11,15 @@ namespace mokan {
 
 // Reads an uncompressed WAV (RIFF, RIFX, RF64, Wave64) or AIFF file of at
 // most 30 seconds. On failure the result carries the text shown to the user.
-// Never throws.
+// Only regular files are read, so nothing can hold the load in an open or a
+// read for ever (a pipe, a device, a socket). Rates outside 1 kHz..768 kHz
+// and float samples beyond +24 dBFS refuse the file; memory never exceeds what
+// 30 seconds at the file's rate need. Never throws.
 SampleLoadResult LoadSample(const std::string& path);
+
+// The same, asking cancelled before each piece of about a megabyte it reads;
+// a cancelled load fails with a text nobody is meant to see.
+SampleLoadResult LoadSample(const std::string& path, const CancelCheck& cancelled);
 
 // True when the path ends in ".wav", ".aif" or ".aiff", in any letter case.
 bool IsSupportedAudioFile(const std::string& path);
@@ -19,9 +27,10 @@ bool IsSupportedAudioFile(const std::string& path);
 // The part of the path after its last '/' or '\'; empty when the path ends in one.
 std::string ExtractFileName(const std::string& path);
 
-// A quick check of a dropped or chosen file: its name and, when it is a
-// regular file, whether it opens and holds an accepted encoding. Reads no
-// audio. Returns an empty text when the file may be loaded. Never throws.
+// A quick check of a dropped or chosen file: its name, that an existing path
+// is a regular file, and whether it opens and holds an accepted encoding. A
+// path that does not exist passes; the load then names it. Reads no audio.
+// Returns an empty text when the file may be loaded. Never throws.
 std::string GetAudioFileLoadError(const std::string& path);
 
 } // namespace mokan

@@ -141,6 +141,12 @@ void trimTrailingSilenceStereo(std::vector<float>& left, std::vector<float>& rig
   right.resize(newLength);
 }
 
+bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right)
+{
+  const auto finite = [](float v) { return std::isfinite(v); };
+  return std::all_of(left.begin(), left.end(), finite) && std::all_of(right.begin(), right.end(), finite);
+}
+
 void applyTailFadeOutStereo(std::vector<float>& left, std::vector<float>& right, int fadeFrames)
 {
   tailFadeOut(left, fadeFrames);

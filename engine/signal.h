@@ -33,6 +33,9 @@ void applyLinearFadeOutRangeStereo(std::vector<float>& left, std::vector<float>&
 void applyRegionEdgeFadeStereo(std::vector<float>& left, std::vector<float>& right, int startFrame,
                                int endFrame, int fadeFrames);
 
+// True when every sample of both channels is a finite number.
+bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right);
+
 // Linear-interpolation resampling from fromRate to toRate. The result has
 // n / (fromRate / toRate) samples, rounded half away from zero and at least 1;
 // the last input sample is held at the end. A copy of input when it is empty,

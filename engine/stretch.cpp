@@ -4,12 +4,16 @@
 // The library alone does not deliver that everywhere: it returns nothing for
 // inputs of a few frames, falls short of the requested length at ratios above
 // about 30, and stops delivering output past about 65 536 frames when the whole
-// input is handed over in one call. The wrapper therefore splits large ratios
-// into passes of at most 16x, pads short inputs, feeds fixed blocks, collects
+// input is handed over in one call; and some compression ratios of its full
+// (High) analysis read past its own buffers. The wrapper therefore splits the
+// stretch into passes whose ratios the library handles (stretch_passes.cpp
+// holds the measured limits), pads short inputs, feeds fixed blocks, collects
 // output as it goes and cuts or zero-fills the result to the exact length.
 #include "engine/stretch.h"
 
 #include "engine/stretch_options.h"
+#include "engine/signal.h"
+#include "engine/stretch_passes.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -29,7 +33,6 @@ using RubberBand::RubberBandStretcher;
 
 constexpr std::size_t kBlockFrames = 1024;         // frames per process() call
 constexpr std::size_t kMinPassInputFrames = 4096;  // shorter inputs are zero-padded to this
-constexpr double kMaxPassRatio = 16.0;             // largest stretch or squeeze of one pass
 constexpr double kCopyTolerance = 1e-6;
 
 // Rubber Band writes diagnostics to stderr unless given a logger; this one
@@ -47,59 +50,61 @@ struct StereoBuffer
   std::vector<float> right;
 };
 
-// Frame count each pass ends with. The ratio is spread evenly over as few
-// passes as keep every pass within kMaxPassRatio; the last pass lands on the
-// exact output length.
-std::vector<int> passTargets(int inFrames, double ratio, int outFrames)
+// Stretches inL/inR to exactly targetFrames frames with one offline
+// stretcher. False, with out unfinished, when cancelled.
+bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, int targetFrames, std::size_t rate,
+                 RubberBandStretcher::Options options, const CancelCheck& cancelled, StereoBuffer& out)
 {
-  const int passes = std::max(1, static_cast<int>(std::ceil(std::fabs(std::log(ratio)) / std::log(kMaxPassRatio))));
-  std::vector<int> targets;
-  targets.reserve(static_cast<std::size_t>(passes));
-  for (int i = 1; i < passes; ++i)
-  {
-    const double frames = inFrames * std::pow(ratio, static_cast<double>(i) / passes);
-    targets.push_back(std::max(1, static_cast<int>(std::lround(frames))));
-  }
-  targets.push_back(outFrames);
-  return targets;
-}
-
-// Stretches in to exactly targetFrames frames with one offline stretcher.
-StereoBuffer stretchPass(const StereoBuffer& in, int targetFrames, std::size_t rate,
-                         RubberBandStretcher::Options options)
-{
-  const std::size_t inFrames = in.left.size();
+  const std::size_t inFrames = inL.size();
   const std::size_t target = static_cast<std::size_t>(targetFrames);
   const double passRatio = static_cast<double>(targetFrames) / static_cast<double>(inFrames);
 
   // Zeros after a short input give the engine enough signal to produce output
-  // at all; only the first targetFrames frames of the result are kept.
+  // at all; only the first targetFrames frames of the result are kept. A
+  // long input is fed as it is.
   const std::size_t paddedFrames = std::max(inFrames, kMinPassInputFrames);
-  std::vector<float> padL(paddedFrames, 0.0f);
-  std::vector<float> padR(paddedFrames, 0.0f);
-  std::copy(in.left.begin(), in.left.end(), padL.begin());
-  std::copy(in.right.begin(), in.right.end(), padR.begin());
-  const float* const input[2] = {padL.data(), padR.data()};
+  std::vector<float> padL;
+  std::vector<float> padR;
+  const float* input[2] = {inL.data(), inR.data()};
+  if (paddedFrames > inFrames)
+  {
+    padL.assign(paddedFrames, 0.0f);
+    padR.assign(paddedFrames, 0.0f);
+    std::copy(inL.begin(), inL.end(), padL.begin());
+    std::copy(inR.begin(), inR.end(), padR.begin());
+    input[0] = padL.data();
+    input[1] = padR.data();
+  }
+  if (cancelled())
+    return false;
 
   RubberBandStretcher stretcher(rate, 2, std::make_shared<QuietLogger>(), options, passRatio, 1.0);
   stretcher.setExpectedInputDuration(paddedFrames);
   stretcher.setMaxProcessSize(kBlockFrames);
   stretcher.study(input, paddedFrames, true);
 
-  StereoBuffer out{std::vector<float>(target, 0.0f), std::vector<float>(target, 0.0f)};
+  // The output grows as the engine delivers it, so its fresh memory is
+  // touched a block at a time, between the cancellation checks.
+  out.left.clear();
+  out.right.clear();
+  out.left.reserve(target);
+  out.right.reserve(target);
   std::size_t fed = 0;
-  std::size_t got = 0;
 
   const auto collect = [&] {
     int available = 0;
-    while (got < target && (available = stretcher.available()) > 0)
+    while (out.left.size() < target && (available = stretcher.available()) > 0)
     {
-      float* const output[2] = {out.left.data() + got, out.right.data() + got};
+      const std::size_t got = out.left.size();
       const std::size_t wanted = std::min(static_cast<std::size_t>(available), target - got);
+      out.left.resize(got + wanted);
+      out.right.resize(got + wanted);
+      float* const output[2] = {out.left.data() + got, out.right.data() + got};
       const std::size_t retrieved = stretcher.retrieve(output, wanted);
+      out.left.resize(got + retrieved);
+      out.right.resize(got + retrieved);
       if (retrieved == 0)
         break;
-      got += retrieved;
     }
   };
 
@@ -107,25 +112,31 @@ StereoBuffer stretchPass(const StereoBuffer& in, int targetFrames, std::size_t r
   // once the final block is in, everything it will ever deliver is available.
   // Feeding stops as soon as the target is reached (a padded tiny input costs
   // only its target); a shortfall stays silent.
-  while (fed < paddedFrames && got < target)
+  while (fed < paddedFrames && out.left.size() < target)
   {
+    if (cancelled())
+      return false;
     const std::size_t len = std::min(kBlockFrames, paddedFrames - fed);
-    const float* const block[2] = {padL.data() + fed, padR.data() + fed};
+    const float* const block[2] = {input[0] + fed, input[1] + fed};
     stretcher.process(block, len, fed + len == paddedFrames);
     fed += len;
     collect();
   }
-  return out;
+  out.left.resize(target, 0.0f);
+  out.right.resize(target, 0.0f);
+  return true;
 }
 
 } // namespace
 
 void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
                          std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
-                         EStretchQuality quality)
+                         EStretchQuality quality, const CancelCheck& cancelled)
 {
+  // A NaN or infinity would make the library print to stderr and spread
+  // through its whole output.
   if (inL.empty() || inR.empty() || !(ratio > 0.0) || inL.size() != inR.size() ||
-      inL.size() > static_cast<std::size_t>(INT_MAX))
+      inL.size() > static_cast<std::size_t>(INT_MAX) || !allFiniteStereo(inL, inR))
   {
     outL.clear();
     outR.clear();
@@ -157,9 +168,22 @@ void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>
     // output frames dropped.
     const std::size_t rate = RubberBandSampleRate(sampleRate);
     const RubberBandStretcher::Options options = RubberBandOptionsForQuality(quality);
-    StereoBuffer signal{inL, inR};
-    for (const int target : passTargets(inFrames, ratio, outFrames))
-      signal = stretchPass(signal, target, rate, options);
+    // The first pass reads the input itself; each later one the output of
+    // the pass before it.
+    StereoBuffer signal;
+    for (const int target : PlanStretchPasses(inFrames, outFrames, quality))
+    {
+      const bool first = signal.left.empty();
+      StereoBuffer passOut;
+      if (!stretchPass(first ? inL : signal.left, first ? inR : signal.right, target, rate, options, cancelled,
+                       passOut))
+      {
+        outL.clear();
+        outR.clear();
+        return;
+      }
+      signal = std::move(passOut);
+    }
     outL = std::move(signal.left);
     outR = std::move(signal.right);
   }

@@ -21,6 +21,10 @@ const std::string kUnreadableText =
     "MOKAN supports uncompressed WAV and AIFF only. The selected file could not be read.";
 const std::string kEmptyText = "Audio file is empty (0 frames)";
 const std::string kNoChannelsText = "Audio file has 0 channels";
+const std::string kLevelText = "Audio file level too high (samples beyond +24 dBFS)";
+constexpr double kMinRate = 1000.0;
+constexpr double kMaxRate = 768000.0;
+constexpr float kMaxMagnitude = 16.0f;
 
 void Require(bool condition, const char* what)
 {
@@ -31,23 +35,36 @@ void Require(bool condition, const char* what)
   }
 }
 
-// "Audio file too long (max 30 seconds at <rate> Hz)" with a plain decimal rate.
-bool IsLengthText(const std::string& text)
+// Whether text is prefix, a plain decimal integer (a minus sign allowed when
+// negative is true), then suffix.
+bool IsTextWithNumber(const std::string& text, const std::string& prefix, const std::string& suffix, bool negative)
 {
-  const std::string prefix = "Audio file too long (max 30 seconds at ";
-  const std::string suffix = " Hz)";
-  if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) ||
-      !text.ends_with(suffix))
+  if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix) || !text.ends_with(suffix))
     return false;
-  const std::string rate = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-  if (rate.front() == '0')
+  std::string number = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+  if (negative && number.front() == '-')
+    number.erase(0, 1);
+  if (number.empty() || (number.front() == '0' && number.size() > 1))
     return false;
-  for (char c : rate)
+  for (char c : number)
   {
     if (c < '0' || c > '9')
       return false;
   }
   return true;
+}
+
+// "Audio file too long (max 30 seconds at <rate> Hz)" with a plain decimal rate.
+bool IsLengthText(const std::string& text)
+{
+  return IsTextWithNumber(text, "Audio file too long (max 30 seconds at ", " Hz)", false) &&
+         !text.starts_with("Audio file too long (max 30 seconds at 0");
+}
+
+// "Audio file sample rate out of range (<rate> Hz; supported 1000 to 768000 Hz)".
+bool IsRateText(const std::string& text)
+{
+  return IsTextWithNumber(text, "Audio file sample rate out of range (", " Hz; supported 1000 to 768000 Hz)", true);
 }
 
 // A folder of this process's own under the temporary folder, removed at exit.
@@ -87,15 +104,20 @@ void CheckLoadedSample(const mokan::SampleLoadResult& result, const std::string&
   Require(result.errorMessage.empty(), "success with an error text");
   Require(!sample.left.empty(), "loaded sample without frames");
   Require(sample.left.size() == sample.right.size(), "channels of different lengths");
-  Require(sample.sampleRate > 0.0 && sample.sampleRate == std::floor(sample.sampleRate),
-          "rate not a positive integer");
+  Require(sample.sampleRate >= kMinRate && sample.sampleRate <= kMaxRate &&
+              sample.sampleRate == std::floor(sample.sampleRate),
+          "rate not a whole number from 1 kHz to 768 kHz");
   Require(static_cast<double>(sample.left.size()) <= 30.0 * sample.sampleRate,
           "longer than 30 seconds");
   Require(sample.numChannels == 1 || sample.numChannels == 2, "channel count not 1 or 2");
   Require(sample.numChannels == 2 || sample.left == sample.right, "mono sides differ");
   Require(sample.filePath == path && sample.fileName == name, "wrong path or name");
   for (std::size_t i = 0; i < sample.left.size(); ++i)
+  {
     Require(std::isfinite(sample.left[i]) && std::isfinite(sample.right[i]), "non-finite sample");
+    Require(std::fabs(sample.left[i]) <= kMaxMagnitude && std::fabs(sample.right[i]) <= kMaxMagnitude,
+            "sample beyond +24 dBFS");
+  }
 }
 
 void CheckFailure(const mokan::SampleLoadResult& result, const std::string& path,
@@ -104,8 +126,8 @@ void CheckFailure(const mokan::SampleLoadResult& result, const std::string& path
   const std::string& text = result.errorMessage;
   const std::string openFailure = "Failed to open audio file: " + path;
   Require(text == kShortText || text == kEncodingText || text == kUnreadableText ||
-              text == openFailure || text == kEmptyText || text == kNoChannelsText ||
-              IsLengthText(text),
+              text == openFailure || text == kEmptyText || text == kNoChannelsText || text == kLevelText ||
+              IsLengthText(text) || IsRateText(text),
           "unknown load error text");
   const mokan::SampleData& sample = result.sample;
   Require(sample.left.empty() && sample.right.empty() && sample.sampleRate == 0.0 &&

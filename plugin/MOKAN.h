@@ -104,7 +104,8 @@ private:
   friend struct MOKANTestAccess;
 
   // Takes up the engine's finished riser, with the pending hit of its version
-  // or alone for the hit in use; only called while nothing plays.
+  // or alone for the hit in use; only called while nothing plays or at a
+  // start, which plays the riser from its first frame.
   void TakeUpFinishedRiser();
   void HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos,
                      const std::shared_ptr<mokan::RiserData>& riser,
@@ -227,6 +228,9 @@ private:
   double mHandOverHostRate = 0.0;         // host rate of the last hand-over; mHandOverMutex
   std::atomic<bool> mTrimChangeDeferred{false}; // a trim change arrived on the audio thread
   const std::thread::id mMainThreadId = std::this_thread::get_id();
+  // What the load job reads files with; empty means mokan::LoadSample. Tests
+  // hold loads with a stand-in.
+  mokan::SampleFileReader mReadSampleFile;
   // ---- end of sample loading, trims and release ----
 
   // ---- Idle handler (idle_handler.cpp, idle_editor_updates.cpp) ----

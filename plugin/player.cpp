@@ -16,6 +16,19 @@ bool IsValidRiser(const mokan::RiserData* riser)
   return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
 }
 
+// A note-on with a velocity above 0, on any channel.
+bool StartsPlayback(const iplug::IMidiMsg& msg)
+{
+  return (msg.mStatus >> 4) == 0x9 && msg.mData2 > 0;
+}
+
+// What the host gets for one output sample: anything that is not a finite
+// number (a damaged voice, or a sum beyond the float range) is silence.
+double FiniteOrSilence(float sample)
+{
+  return std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+}
+
 // Frames both channels have.
 int FrameCount(const std::vector<float>& left, const std::vector<float>& right)
 {
@@ -160,7 +173,7 @@ void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos
                           const std::shared_ptr<mokan::SampleData>& hit, float& rate, float& depth)
 {
   const int kind = msg.mStatus >> 4;
-  if (kind == 0x9 && msg.mData2 > 0)
+  if (StartsPlayback(msg))
   {
     TriggerPlayback(riserPos, hitPos, riser, hit, msg.mData1, msg.mData2);
   }
@@ -231,45 +244,77 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
     TakeUpFinishedRiser();
 
   // 4. The voices' data for this block; both stay referenced until it ends.
-  const std::shared_ptr<mokan::SampleData> hit = mPlaybackSample.load();
-  const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
+  const float fadeFraction = static_cast<float>(fadeIn / 100.0);
+  std::shared_ptr<mokan::SampleData> hit;
+  std::shared_ptr<mokan::RiserData> riser;
+  bool riserValid = false;
+  bool hitValid = false;
+  int riserFrames = 0;
+  int trimStart = 0;
+  int trimLen = 0;
+  int fadeInFrames = 0;
+  const auto loadVoices = [&] {
+    hit = mPlaybackSample.load();
+    riser = mRiser.load();
+    riserValid = IsValidRiser(riser.get());
+    hitValid = mokan::IsValidSample(hit.get());
+    riserFrames = riserValid ? FrameCount(riser->left, riser->right) : 0;
+    trimStart = mCommittedTrimStartFrame.load();
+    trimLen = mCommittedTrimEndFrame.load() - trimStart;
+    if (hitValid)
+    {
+      // Never read outside the hit, whatever range is committed.
+      const int hitFrames = FrameCount(hit->left, hit->right);
+      trimLen = (trimStart < 0 || trimStart > hitFrames) ? 0 : std::min(trimLen, hitFrames - trimStart);
+    }
+    fadeInFrames = riserValid ? static_cast<int>(static_cast<float>(riser->riserFrames) * fadeFraction) : 0;
+  };
+  loadVoices();
   int riserPos = mRiserPos.load();
   int hitPos = mHitPos.load();
-  const bool riserValid = IsValidRiser(riser.get());
-  const bool hitValid = mokan::IsValidSample(hit.get());
-  const int riserFrames = riserValid ? FrameCount(riser->left, riser->right) : 0;
-  const int trimStart = mCommittedTrimStartFrame.load();
-  int trimLen = mCommittedTrimEndFrame.load() - trimStart;
-  if (hitValid)
-  {
-    // Never read outside the hit, whatever range is committed.
-    const int hitFrames = FrameCount(hit->left, hit->right);
-    trimLen = (trimStart < 0 || trimStart > hitFrames) ? 0 : std::min(trimLen, hitFrames - trimStart);
-  }
   if (!riserValid)
     riserPos = -1;
   if (!hitValid)
     hitPos = -1;
+
+  // A start plays the riser from its first frame, so it switches nothing in
+  // the middle of a sound: a finished riser is taken up there as well (with
+  // its hit, by the rule of step 3), and the rest of the block plays it.
+  const auto takeUpFinishedRiserAtStart = [&] {
+    if (!mProcessor.mRiserReady.load())
+      return;
+    TakeUpFinishedRiser();
+    if (mRiser.load() != riser || mPlaybackSample.load() != hit)
+    {
+      // The main thread frees what this block lets go of.
+      mReleases.HandOver(std::move(riser));
+      mReleases.HandOver(std::move(hit));
+      loadVoices();
+    }
+  };
 
   // 5. The editor's preview buttons.
   PreviewCommand command;
   while (mPreviewCommands.Pop(command))
   {
     if (command.kind == kPreviewStart)
+    {
+      takeUpFinishedRiserAtStart();
       TriggerPlayback(riserPos, hitPos, riser, hit, command.note, command.velocity);
+    }
     else
+    {
       StopPlayback(riserPos, hitPos);
+    }
   }
 
   // 6. Per-block constants.
-  const float fadeFraction = static_cast<float>(fadeIn / 100.0);
   float rate = static_cast<float>(stutterRate);
   float depth = static_cast<float>(stutterDepth);
   const float masterGain = static_cast<float>(master / 100.0);
   const int twoMs = static_cast<int>(2.0 * sampleRate / 1000.0);
   const float smoothing = 1.0f / std::max(1.0f, static_cast<float>(2.0 * sampleRate / 1000.0));
   const float stopFadeLength = static_cast<float>(std::max(1, mStopFadeSamples));
-  const int fadeInFrames = riserValid ? static_cast<int>(static_cast<float>(riser->riserFrames) * fadeFraction) : 0;
   double* outLeft = nOut >= 1 ? outputs[0] : nullptr;
   double* outRight = nOut >= 2 ? outputs[1] : nullptr;
 
@@ -280,6 +325,8 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
     {
       const iplug::IMidiMsg msg = mMidiQueue.Peek();
       mMidiQueue.Remove();
+      if (StartsPlayback(msg))
+        takeUpFinishedRiserAtStart();
       HandleMidiMsg(msg, riserPos, hitPos, riser, hit, rate, depth);
     }
 
@@ -374,9 +421,9 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
     }
 
     if (outLeft != nullptr)
-      outLeft[s] = static_cast<double>((riserL + hitL) * masterGain);
+      outLeft[s] = FiniteOrSilence((riserL + hitL) * masterGain);
     if (outRight != nullptr)
-      outRight[s] = static_cast<double>((riserR + hitR) * masterGain);
+      outRight[s] = FiniteOrSilence((riserR + hitR) * masterGain);
   }
 
   // 8. Positions for the next block; messages not handled move into it.

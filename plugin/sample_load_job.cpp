@@ -86,7 +86,11 @@ bool MOKAN::IsNewestLoadRequest(int requestNumber, const mokan::JobToken& token)
 
 void MOKAN::RunSampleLoadJob(const mokan::SampleLoadRequest& request, const mokan::JobToken& token)
 {
-  mokan::SampleLoadResult result = mokan::LoadSample(request.path);
+  // The read stops as soon as a newer request comes or the plug-in goes
+  // away, so neither waits for a slow file.
+  const mokan::CancelCheck superseded([this, &request, &token] { return !IsNewestLoadRequest(request.number, token); });
+  mokan::SampleLoadResult result = mReadSampleFile ? mReadSampleFile(request.path, superseded)
+                                                   : mokan::LoadSample(request.path, superseded);
   if (!IsNewestLoadRequest(request.number, token))
     return;
 

@@ -2,11 +2,17 @@
 // sample line.
 #pragma once
 
+#include "engine/cancel_check.h"
 #include "engine/types.h"
 
+#include <functional>
 #include <string>
 
 namespace mokan {
+
+// Reads the file a load job was asked for: mokan::LoadSample, which stops
+// once cancelled answers true (a newer request, or the plug-in going away).
+using SampleFileReader = std::function<SampleLoadResult(const std::string& path, const CancelCheck& cancelled)>;
 
 // Made on the main thread by a load request; owned by its job.
 struct SampleLoadRequest

@@ -46,7 +46,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOKAN_SANITIZE=thread \
   -DMOKAN_WITH_WINDOW=OFF -DMOKAN_BUILD_BENCH=OFF
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build/tsan "ThreadSanitizer"
+# tests/tsan.supp says what it hides and why that is safe.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp \
+  run_ctest build/tsan "ThreadSanitizer"
 
 echo "=== fuzzing (${fuzz_seconds} s per target)"
 configure_and_build build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -209,6 +209,18 @@ TEST(ReverbEngineTest, SameInputGivesBitIdenticalOutput)
   EXPECT_FALSE(BitIdentical(first, in));
 }
 
+TEST(ReverbEngineTest, InPlaceProcessingGivesTheSameOutput)
+{
+  const Stereo in = NoiseBurst(20000);
+  const Stereo expected = RunEngine(in, 0.5f, 48000.0);
+  Stereo inPlace = in;
+  const AirwindowsReverbEngine engine;
+  engine.ProcessStereo(inPlace.left.data(), inPlace.right.data(), inPlace.left.data(), inPlace.right.data(),
+                       inPlace.left.size(), 48000.0, mokan::ReverbSettings{0.5f});
+  EXPECT_TRUE(BitIdentical(inPlace.left, expected.left));
+  EXPECT_TRUE(BitIdentical(inPlace.right, expected.right));
+}
+
 TEST(ReverbEngineTest, ZeroFramesLeavesOutputsUntouched)
 {
   const AirwindowsReverbEngine engine;

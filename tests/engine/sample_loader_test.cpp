@@ -125,15 +125,13 @@ TEST_F(SampleLoaderFileTest, UnsupportedNameIsRefusedWithoutOpeningTheFile)
   }
 }
 
-TEST_F(SampleLoaderFileTest, MissingFileAndFolderPassThePreCheckButFailToOpen)
+TEST_F(SampleLoaderFileTest, MissingFilePassesThePreCheckButFailsToOpen)
 {
-  const std::string folder = mDir.file("x.wav");
-  std::filesystem::create_directory(folder);
-  for (const std::string& path : {mDir.file("missing.wav"), folder})
-  {
-    EXPECT_EQ(mokan::GetAudioFileLoadError(path), "") << path;
-    ExpectLoadFailure(mokan::LoadSample(path), OpenFailureText(path));
-  }
+  // Folders, pipes, devices and sockets are refused by both (see the
+  // hostile-file tests).
+  const std::string path = mDir.file("missing.wav");
+  EXPECT_EQ(mokan::GetAudioFileLoadError(path), "");
+  ExpectLoadFailure(mokan::LoadSample(path), OpenFailureText(path));
 }
 
 TEST_F(SampleLoaderFileTest, FilesThatDoNotParseAsWavOrAiff)

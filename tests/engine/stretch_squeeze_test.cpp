@@ -29,18 +29,14 @@ void ToneOverNoise(int frames, std::vector<float>& left, std::vector<float>& rig
   }
 }
 
-// Known fault, left for the stretch rework: with the High quality, a squeeze
-// in one pass by a ratio between about 0.063 and 0.08 (12.5x to 16x) runs
-// away: peaks of 1e12 to 3e38, then inf and NaN, while Rubber Band prints
-// "MovingMedian: NaN encountered". The results are not even repeatable: two
-// equal calls, in one process or in two runs, can differ. Rubber Band 3.1.2's
-// R3 engine does this on its own (plain offline use, studied and processed in
-// blocks, reproduces it); R2 and the Low quality are fine, and so were ratios
-// of 0.1 and above in every run here. Through the engine: a 1 s hit
+// With the High quality, Rubber Band 3.1.2's R3 engine squeezing in one pass
+// by a ratio between about 0.063 and 0.08 (12.5x to 16x) runs away: peaks of
+// 1e12 to 3e38, then inf and NaN, while it prints "MovingMedian: NaN
+// encountered", and two equal calls can differ. Through the engine: a 1 s hit
 // at 48 kHz, Lush 0.4, a 1-beat riser at 150 to 180 BPM (ratio 0.075 to
-// 0.064) gives risers with peaks of 9e21 and more and NaN frames; 140 BPM
-// (0.080) already peaks at 0.69 where 0.26 is usual. Enable this test with the fix.
-TEST(StretchSqueezeTest, DISABLED_HighQualitySqueezeBetween12And16TimesStaysBounded)
+// 0.064) gave risers with peaks of 9e21 and more and NaN frames. The stretch
+// now plans High passes that squeeze by at most 6x (stretch_passes.cpp).
+TEST(StretchSqueezeTest, HighQualitySqueezeBetween12And16TimesStaysBounded)
 {
   std::vector<float> left;
   std::vector<float> right;

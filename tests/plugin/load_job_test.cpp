@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using mokan_test::HeldSampleFile;
 using mokan_test::WaitForSampleJobs;
@@ -195,7 +198,7 @@ TEST_F(LoadJobTest, OnlyTheNewestOfTwoLoadsPublishesEvenWhenTheOlderFinishesLate
   for (const bool olderSucceeds : {true, false})
   {
     SCOPED_TRACE(olderSucceeds ? "older load succeeds" : "older load fails");
-    HeldSampleFile slow(dir, olderSucceeds ? "slow-ok.wav" : "slow-bad.wav");
+    HeldSampleFile slow(plug, dir, olderSucceeds ? "slow-ok.wav" : "slow-bad.wav");
     const std::string fast = WriteConstantWav(dir, "fast.wav", 24000, 48000, 2, 0.5f);
 
     plug.LoadSampleFromFile(slow.path().c_str(), false);
@@ -226,9 +229,46 @@ TEST_F(LoadJobTest, OnlyTheNewestOfTwoLoadsPublishesEvenWhenTheOlderFinishesLate
   }
 }
 
+TEST_F(LoadJobTest, ANewerRequestStopsTheReadOfAnOlderLoad)
+{
+  // The older file is never fed; its job still ends, by the newer load and
+  // by a clear alike.
+  for (const bool byClear : {false, true})
+  {
+    SCOPED_TRACE(byClear ? "clear" : "newer load");
+    HeldSampleFile never(plug, dir, byClear ? "never-b.wav" : "never-a.wav");
+    const int cancelledBefore = mokan_test::HeldLoadsCancelled();
+    plug.LoadSampleFromFile(never.path().c_str(), false);
+    if (byClear)
+      plug.ClearLoadedSampleState();
+    else
+      plug.LoadSampleFromFile(WriteConstantWav(dir, "next.wav", 4800, 48000, 1, 0.5f).c_str(), false);
+    ASSERT_TRUE(WaitForSampleJobs(plug));
+    EXPECT_EQ(mokan_test::HeldLoadsCancelled(), cancelledBefore + 1);
+  }
+}
+
+TEST_F(LoadJobTest, APipeNamedLikeASampleIsRefusedWithoutBlocking)
+{
+  // Nobody ever writes to the pipe: an open() that waited for a writer would
+  // hold the job, and with it the plug-in's destruction, for ever.
+  const std::string pipe = dir.file("x.wav");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  plug.LoadSampleFromFile(pipe.c_str(), false);
+  const bool ended = WaitForSampleJobs(plug);
+  if (!ended)
+  {
+    const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK); // frees a blocked job
+    if (writer >= 0)
+      close(writer);
+  }
+  ASSERT_TRUE(ended) << "the load blocked on the pipe";
+  EXPECT_EQ(Access::ReadStatus(plug).loadError, "Failed to open audio file: " + pipe);
+}
+
 TEST_F(LoadJobTest, ClearDuringALoadKeepsTheLoadFromPublishing)
 {
-  HeldSampleFile held(dir, "held.wav");
+  HeldSampleFile held(plug, dir, "held.wav");
   plug.LoadSampleFromFile(held.path().c_str(), false);
   plug.ClearLoadedSampleState();
   ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(4800, 48000, 1, 0.5f)));
@@ -305,7 +345,7 @@ TEST_F(LoadJobTest, WithAnEditorTheLineShowsLoadingAtOnceAndTheTrimControlsFollo
   plug.SendParameterValueFromDelegate(kParamTrimStart, 300.0, false);
   ASSERT_NEAR(mokan_test::ShownParamValue(plug, kParamTrimStart), 300.0, 1e-6);
 
-  HeldSampleFile held(dir, "broken.wav");
+  HeldSampleFile held(plug, dir, "broken.wav");
   plug.LoadSampleFromFile(held.path().c_str(), false);
   EXPECT_EQ(mokan_test::ShownSampleLine(plug), "Loading...");
   EXPECT_EQ(mokan_test::ShownParamValue(plug, kParamTrimStart), 0.0);
@@ -353,18 +393,17 @@ TEST_F(LoadJobTest, LoadWhoseThreadCannotStartReportsALoadError)
   EXPECT_EQ(Access::SourceSample(plug), nullptr);
 }
 
-TEST(LoadJobLifetime, DestroyingThePlugInWaitsForALoadJobThatStillReads)
+TEST(LoadJobLifetime, DestroyingThePlugInCancelsALoadThatIsStillReading)
 {
+  // The load never gets its file: the destruction must not wait for it. The
+  // job's read sees the cancellation, ends and touches nothing of the object.
   mokan::test::TempDir dir;
-  HeldSampleFile held(dir, "held.wav");
   auto plug = std::make_unique<MOKAN>(iplug::InstanceInfo{});
+  HeldSampleFile held(*plug, dir, "held.wav");
+  const int cancelledBefore = mokan_test::HeldLoadsCancelled();
   plug->LoadSampleFromFile(held.path().c_str(), false);
+  ASSERT_TRUE(mokan_test::WaitUntil([&] { return SampleJobsTestAccess::RunningJobs(*plug) == 1; }));
 
-  std::thread destroy([&plug] { plug.reset(); });
-  // The destruction waits for the job; once fed, the job sees that it has
-  // been cancelled and ends without touching the object.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(4800, 48000, 1, 0.5f)));
-  destroy.join();
-  EXPECT_EQ(plug, nullptr);
+  plug.reset(); // returns once the job has ended
+  EXPECT_EQ(mokan_test::HeldLoadsCancelled(), cancelledBefore + 1) << "the load ended by its cancellation";
 }

@@ -16,6 +16,7 @@
 #if MOKAN_COUNT_ALLOCATIONS
 
 using mokan::test::CountingScope;
+using mokan::test::NotCounted;
 using namespace mokan_test;
 
 TEST(RealtimeSafety, TheCountersSeeAllocationsAndLocks)
@@ -57,10 +58,11 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
   rig.host.ProcessBlock(512);
   ASSERT_EQ(MOKANTestAccess::RiserPos(*rig.plug), 512);
 
-  // A riser finished meanwhile waits for silence; it must not be taken now.
+  // A riser finished after the restart of block 70 waits for silence; it
+  // must not be taken while the voices play. (A start takes a ready riser up,
+  // under the sample mutex; that is tested with the take-up rules.)
   const auto playing = MOKANTestAccess::Riser(*rig.plug);
   const auto waiting = MakeRiser(1000, 900, 10, 0.1f, MOKANTestAccess::CommittedVersion(*rig.plug));
-  MOKANTestAccess::PublishRiser(*rig.plug, waiting);
 
   std::vector<double> left(512);
   std::vector<double> right(512);
@@ -82,6 +84,11 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
       }
       if (block == 70)
         rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOn(100, 0, 62, 127)); // restart
+      if (block == 71)
+      {
+        const NotCounted engineThreadsWork;
+        MOKANTestAccess::PublishRiser(*rig.plug, waiting);
+      }
       if (block == 80)
         rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOff(0, 0, 62));
       rig.plug->ProcessBlock(nullptr, outputs, 512);
@@ -102,7 +109,15 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
   EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), waiting);
 }
 
-TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+namespace {
+
+// An old riser (level 0.2) and hit are in use, and with oldPairPlaying a note
+// plays them. Then a new pair (riser level 0.3) is ready; the engine no
+// longer holds the old riser, and the main thread has freed what the first
+// take-up let go of: the player holds the last references to the old pair.
+// One block with a note-on at frame 100 takes the new pair up, and it plays
+// from the note on; the block locks only the sample mutex and frees nothing.
+void ExpectATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing(bool oldPairPlaying)
 {
   PlayerRig rig(44100.0, 512);
   std::weak_ptr<mokan::RiserData> oldRiser;
@@ -114,12 +129,12 @@ TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
     oldHit = hit;
     rig.Load(std::move(riser), std::move(hit));
   }
+  if (oldPairPlaying)
+    rig.NoteOn(0);
   rig.host.ProcessBlock(512); // settings reach the engine before counting starts
   ASSERT_EQ(MOKANTestAccess::Riser(*rig.plug), oldRiser.lock());
+  ASSERT_EQ(MOKANTestAccess::RiserPos(*rig.plug) >= 0, oldPairPlaying);
 
-  // A new riser with the pending hit of its version; the engine no longer
-  // holds the old riser, and the main thread has freed what the first
-  // take-up let go of: the player holds the last references to the old pair.
   const int version = rig.nextVersion++;
   const auto newRiser = MakeRiser(4000, 3000, 10, 0.3f, version);
   const auto newHit = MakeHit(2000, 0.5f);
@@ -145,7 +160,8 @@ TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
   }
   EXPECT_EQ(MOKANTestAccess::Riser(*rig.plug), newRiser) << "the block took the new riser up";
   EXPECT_EQ(MOKANTestAccess::PlaybackSample(*rig.plug), newHit);
-  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "and played it";
+  EXPECT_FLOAT_EQ(static_cast<float>(left[50]), oldPairPlaying ? 0.2f : 0.0f) << "before the note";
+  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.3f) << "the new riser from the note on";
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frees, 0) << "the old riser and hit are not freed on the audio thread";
   EXPECT_EQ(locks, 1) << "the sample mutex, once";
@@ -158,9 +174,26 @@ TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
   EXPECT_TRUE(oldHit.expired());
 }
 
+} // namespace
+
+TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  ExpectATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing(false);
+}
+
+// A note that restarts a playing voice takes a ready riser up too.
+TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  ExpectATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing(true);
+}
+
 #else
 
 TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
+{
+  GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
+}
+TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
 {
   GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
 }

@@ -3,20 +3,19 @@
 #include "framework/graphics/IBasicControls.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
+#include "engine/sample_loader.h"
 #include "plugin/control_tags.h"
 #include "tests/support/test_audio_files.h"
 
 #include <sndfile.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
+#include <map>
+#include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace mokan_test {
 
@@ -74,44 +73,94 @@ std::vector<uint8_t> ConstantWavBytes(int frames, int rate, int channels, float 
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-HeldSampleFile::HeldSampleFile(const mokan::test::TempDir& dir, const std::string& name)
-  : mPath(dir.file(name))
+struct HeldSampleFile::State
 {
-  if (mkfifo(mPath.c_str(), 0600) != 0)
-    mPath.clear();
+  bool loadWaiting = false;
+  bool released = false;
+};
+
+namespace {
+
+// The held files by path, and what their loads and feeds tell each other.
+struct HeldFiles
+{
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, std::shared_ptr<HeldSampleFile::State>> byPath;
+  int cancelledLoads = 0;
+};
+
+HeldFiles& Held()
+{
+  static HeldFiles held;
+  return held;
+}
+
+} // namespace
+
+HeldSampleFile::HeldSampleFile(MOKAN& plug, const mokan::test::TempDir& dir, const std::string& name)
+  : mPath(dir.file(name)), mState(std::make_shared<State>())
+{
+  SampleJobsTestAccess::SetSampleFileReader(plug, &ReadSampleHoldingHeldFiles);
+  std::lock_guard<std::mutex> lock(Held().mutex);
+  Held().byPath[mPath] = mState;
 }
 
 HeldSampleFile::~HeldSampleFile()
 {
-  // A reader still waiting would block its job, and with it the plug-in's
-  // destruction, for ever.
-  if (!mFed && !mPath.empty())
-    Feed({});
+  std::lock_guard<std::mutex> lock(Held().mutex);
+  mState->released = true;
+  Held().byPath.erase(mPath);
+  Held().changed.notify_all();
 }
 
 bool HeldSampleFile::Feed(const std::vector<uint8_t>& bytes)
 {
-  mFed = true;
-  const auto deadline = std::chrono::steady_clock::now() + kJobDeadline;
-  int fd = -1;
-  // A non-blocking open for writing fails until a reader has the pipe open.
-  while ((fd = open(mPath.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+  HeldFiles& held = Held();
   {
-    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
+    std::unique_lock<std::mutex> lock(held.mutex);
+    if (!held.changed.wait_for(lock, kJobDeadline, [this] { return mState->loadWaiting; }))
       return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  size_t written = 0;
-  while (written < bytes.size())
+  const bool written = mokan::test::WriteBytesToFile(mPath, bytes);
+  std::lock_guard<std::mutex> lock(held.mutex);
+  mState->released = true;
+  held.changed.notify_all();
+  return written;
+}
+
+mokan::SampleLoadResult ReadSampleHoldingHeldFiles(const std::string& path, const mokan::CancelCheck& cancelled)
+{
+  HeldFiles& held = Held();
   {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0)
-      break;
-    written += static_cast<size_t>(n);
+    std::unique_lock<std::mutex> lock(held.mutex);
+    const auto it = held.byPath.find(path);
+    if (it != held.byPath.end())
+    {
+      const std::shared_ptr<HeldSampleFile::State> state = it->second;
+      state->loadWaiting = true;
+      held.changed.notify_all();
+      // The cancellation is asked, not signalled, so the wait looks again
+      // every millisecond.
+      const auto deadline = std::chrono::steady_clock::now() + kJobDeadline;
+      while (!state->released && !cancelled() && std::chrono::steady_clock::now() < deadline)
+        held.changed.wait_for(lock, std::chrono::milliseconds(1));
+      if (!state->released)
+      {
+        held.cancelledLoads += cancelled() ? 1 : 0;
+        mokan::SampleLoadResult notRead;
+        notRead.errorMessage = "held file never fed";
+        return notRead;
+      }
+    }
   }
-  close(fd);
-  return written == bytes.size();
+  return mokan::LoadSample(path, cancelled);
+}
+
+int HeldLoadsCancelled()
+{
+  std::lock_guard<std::mutex> lock(Held().mutex);
+  return Held().cancelledLoads;
 }
 
 void OpenTestEditor(MOKAN& plug)

@@ -92,6 +92,10 @@ struct SampleJobsTestAccess
   static int RunningJobs(MOKAN& plug) { return plug.mJobs.ActiveCount(); }
   // After this no job of the plug-in can start, as when no thread can be had.
   static void RefuseNewJobs(MOKAN& plug) { plug.mJobs.CancelAndWait(); }
+  static void SetSampleFileReader(MOKAN& plug, mokan::SampleFileReader reader)
+  {
+    plug.mReadSampleFile = std::move(reader);
+  }
   static void RunTrimJob(MOKAN& plug, const mokan::TrimRequest& request)
   {
     plug.RunTrimJob(request, mokan::JobToken(kNotCancelled));
@@ -116,21 +120,34 @@ std::string WriteConstantWav(const mokan::test::TempDir& dir, const std::string&
 // The bytes of such a file.
 std::vector<uint8_t> ConstantWavBytes(int frames, int rate, int channels, float value);
 
-// A named pipe: a load of it blocks in the open until the test feeds it, so
-// the test decides when that load job goes on.
+// A sample file whose load waits until the test feeds it, so the test decides
+// when that load job goes on; a load that is cancelled meanwhile stops
+// waiting. plug's load jobs read through ReadSampleHoldingHeldFiles from then on.
 class HeldSampleFile
 {
 public:
-  HeldSampleFile(const mokan::test::TempDir& dir, const std::string& name);
+  HeldSampleFile(MOKAN& plug, const mokan::test::TempDir& dir, const std::string& name);
+  // Lets a load still waiting go on; it finds no file.
   ~HeldSampleFile();
+  HeldSampleFile(const HeldSampleFile&) = delete;
+  HeldSampleFile& operator=(const HeldSampleFile&) = delete;
   const std::string& path() const { return mPath; }
-  // Waits for the reader, writes bytes and closes; false when no reader came.
+  // Waits for a load to be waiting, writes the file with bytes and lets the
+  // load go on; false when no load came.
   bool Feed(const std::vector<uint8_t>& bytes);
+
+  struct State;
 
 private:
   std::string mPath;
-  bool mFed = false;
+  std::shared_ptr<State> mState;
 };
+
+// The load job's reader for tests: a held file's load waits until the test
+// feeds it or the load is cancelled, then reads as mokan::LoadSample does.
+mokan::SampleLoadResult ReadSampleHoldingHeldFiles(const std::string& path, const mokan::CancelCheck& cancelled);
+// Loads of held files that stopped waiting because they were cancelled.
+int HeldLoadsCancelled();
 
 // An open editor (null drawing back end) with a text control tagged as the
 // sample line and one control bound to each trim parameter.

@@ -288,7 +288,7 @@ TEST_F(TrimJobTest, LoadBeforeTheFirstResetIsBuiltAgainAtTheHostRate)
 TEST_F(TrimJobTest, ARateChangeWhileTheFileIsReadNeverOffersAHitAtTheOldRate)
 {
   host.Reset(44100.0, 64);
-  mokan_test::HeldSampleFile held(dir, "held.wav");
+  mokan_test::HeldSampleFile held(plug, dir, "held.wav");
   plug.LoadSampleFromFile(held.path().c_str(), true);
   // The host prepares at 48 kHz while the file is still being read, and
   // runs the tick that follows a reset: there is no sample to hand over yet.

@@ -147,6 +147,9 @@ int CountingScope::Allocations() const { return tAllocations; }
 int CountingScope::Frees() const { return tFrees; }
 int CountingScope::Locks() const { return tLocks; }
 
+NotCounted::NotCounted() { tCounting = false; }
+NotCounted::~NotCounted() { tCounting = true; }
+
 int CountingScope::LocksOtherThan(const pthread_mutex_t* allowed) const
 {
   int others = 0;

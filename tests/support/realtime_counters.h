@@ -35,6 +35,17 @@ public:
   int LocksOtherThan(const pthread_mutex_t* allowed) const;
 };
 
+// Pauses the counting of this thread while it lives: the test's own work
+// inside a counting scope, which is not the code under test.
+class NotCounted
+{
+public:
+  NotCounted();
+  ~NotCounted();
+  NotCounted(const NotCounted&) = delete;
+  NotCounted& operator=(const NotCounted&) = delete;
+};
+
 } // namespace mokan::test
 
 #endif

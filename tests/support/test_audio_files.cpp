@@ -52,7 +52,54 @@ void AppendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, i
     bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int width)
+{
+  for (int i = width - 1; i >= 0; --i)
+    bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
 } // namespace
+
+std::array<std::uint8_t, 10> ExtendedFloatBytes(std::uint32_t hz)
+{
+  std::array<std::uint8_t, 10> bytes{};
+  if (hz == 0)
+    return bytes;
+  int msb = 31;
+  while ((hz >> msb) == 0)
+    --msb;
+  const std::uint16_t exponent = static_cast<std::uint16_t>(16383 + msb);
+  const std::uint64_t mantissa = static_cast<std::uint64_t>(hz) << (63 - msb);
+  bytes[0] = static_cast<std::uint8_t>(exponent >> 8);
+  bytes[1] = static_cast<std::uint8_t>(exponent);
+  for (int i = 0; i < 8; ++i)
+    bytes[2 + i] = static_cast<std::uint8_t>(mantissa >> (56 - 8 * i));
+  return bytes;
+}
+
+std::vector<std::uint8_t> BuildRawAiff(const RawAiffFile& aiff)
+{
+  const std::uint32_t frames = aiff.channels == 0 ? 0 : static_cast<std::uint32_t>(aiff.samples.size() / aiff.channels);
+  const std::uint32_t soundBytes = static_cast<std::uint32_t>(aiff.samples.size() * 2);
+
+  std::vector<std::uint8_t> bytes;
+  AppendTag(bytes, "FORM");
+  AppendBigEndian(bytes, 4 + (8 + 18) + (8 + 8 + soundBytes), 4);
+  AppendTag(bytes, "AIFF");
+  AppendTag(bytes, "COMM");
+  AppendBigEndian(bytes, 18, 4);
+  AppendBigEndian(bytes, aiff.channels, 2);
+  AppendBigEndian(bytes, frames, 4);
+  AppendBigEndian(bytes, 16, 2);
+  bytes.insert(bytes.end(), aiff.sampleRate.begin(), aiff.sampleRate.end());
+  AppendTag(bytes, "SSND");
+  AppendBigEndian(bytes, 8 + soundBytes, 4);
+  AppendBigEndian(bytes, 0, 4); // offset
+  AppendBigEndian(bytes, 0, 4); // block size
+  for (const std::int16_t sample : aiff.samples)
+    AppendBigEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+  return bytes;
+}
 
 std::vector<std::uint8_t> BuildRawWav(const RawWavFile& wav)
 {

@@ -1,6 +1,7 @@
 // Writers of small audio files for tests and benchmarks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,21 @@ struct RawWavFile
 };
 
 std::vector<std::uint8_t> BuildRawWav(const RawWavFile& wav);
+
+// An AIFF file built byte by byte, with the sample rate given as the raw ten
+// bytes of its 80-bit extended float, so that a file can claim any rate,
+// infinity or NaN included. The data is 16-bit big-endian PCM.
+struct RawAiffFile
+{
+  std::uint16_t channels = 1;
+  std::array<std::uint8_t, 10> sampleRate{}; // see ExtendedFloatBytes
+  std::vector<std::int16_t> samples;          // interleaved
+};
+
+std::vector<std::uint8_t> BuildRawAiff(const RawAiffFile& aiff);
+
+// The ten bytes of an 80-bit extended float holding a whole number of Hz.
+std::array<std::uint8_t, 10> ExtendedFloatBytes(std::uint32_t hz);
 
 // Interleaved integer samples as little-endian bytes of the given width (2, 3
 // or 4 bytes); each value is stored in its low bytes.

@@ -15,6 +15,9 @@ int RunStateCheck(const std::string& bundlePath);
 // Through JUCE: a state naming a WAV file loads it and renders a riser; a
 // note plays riser and hit, the hit at riserFrames - crossfadeHalfFrames.
 int RunPlayCheck(const std::string& bundlePath, bool offline);
+// Through JUCE: a one-beat riser of 3 s of decaying noise at 120 BPM plays
+// only finite output, in several fresh instances.
+int RunNoiseHitCheck(const std::string& bundlePath);
 // Through JUCE, no editor: set up at 44.1 kHz, a session naming a 48 kHz hit
 // restored, prepared at 48 kHz: the hit plays at its pitch and length and
 // its place; automating "Trim Start" changes it while the host only processes.

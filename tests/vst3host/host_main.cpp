@@ -22,8 +22,8 @@ int Usage()
 {
   std::fprintf(stderr,
                "usage: mokan_vst3host CHECK BUNDLE [ARGUMENT]\n"
-               "checks: factory, parameters, state, controllers, play, play-offline, rate-change, preset,\n"
-               "        editor, idle,\n"
+               "checks: factory, parameters, state, controllers, play, play-offline, play-noise-hit, rate-change,\n"
+               "        preset, editor, idle,\n"
                "        reload [CYCLES], module-jobs MARKER_FILE\n");
   return vst3host::kExitUsage;
 }
@@ -57,6 +57,7 @@ int main(int argc, char** argv)
       {"controllers", vst3host::RunControllersCheck},
       {"play", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, false); }},
       {"play-offline", [](const std::string& bundle) { return vst3host::RunPlayCheck(bundle, true); }},
+      {"play-noise-hit", vst3host::RunNoiseHitCheck},
       {"rate-change", vst3host::RunRateChangeCheck},
       {"preset", vst3host::RunPresetCheck},
       {"editor", vst3host::RunEditorCheck},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace vst3host {
 
@@ -22,7 +23,11 @@ void PutLE(std::ofstream& out, uint32_t value, int bytes)
 
 } // namespace
 
-bool WriteSineWav(const std::string& path, int sampleRate, double seconds, double frequency, double amplitude)
+namespace {
+
+// A stereo 16-bit WAV whose left and right samples at frame i are sample(i).
+template <typename Sample>
+bool WriteStereoWav(const std::string& path, int sampleRate, double seconds, Sample sample)
 {
   const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
   const uint32_t dataBytes = frames * 2 * 2;
@@ -41,12 +46,36 @@ bool WriteSineWav(const std::string& path, int sampleRate, double seconds, doubl
   PutLE(out, dataBytes, 4);
   for (uint32_t i = 0; i < frames; ++i)
   {
-    const double x = amplitude * std::sin(2.0 * M_PI * frequency * i / sampleRate);
-    const auto sample = static_cast<int16_t>(std::lround(x * 32767.0));
-    PutLE(out, static_cast<uint16_t>(sample), 2);
-    PutLE(out, static_cast<uint16_t>(sample), 2);
+    const auto [left, right] = sample(i);
+    PutLE(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(left * 32767.0))), 2);
+    PutLE(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(right * 32767.0))), 2);
   }
   return static_cast<bool>(out);
+}
+
+} // namespace
+
+bool WriteSineWav(const std::string& path, int sampleRate, double seconds, double frequency, double amplitude)
+{
+  return WriteStereoWav(path, sampleRate, seconds, [&](uint32_t i) {
+    const double x = amplitude * std::sin(2.0 * M_PI * frequency * i / sampleRate);
+    return std::pair{x, x};
+  });
+}
+
+bool WriteDecayingNoiseWav(const std::string& path, int sampleRate, double seconds, double decayPerSecond,
+                           double amplitude)
+{
+  uint32_t seed = 2024;
+  const auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+  };
+  return WriteStereoWav(path, sampleRate, seconds, [&](uint32_t i) {
+    const double envelope = amplitude * std::exp(-decayPerSecond * i / sampleRate);
+    const double left = envelope * noise();
+    return std::pair{left, envelope * noise()};
+  });
 }
 
 std::vector<uint8_t> MakeStateChunk(const std::string& samplePath, const std::map<int, double>& values)

@@ -12,6 +12,10 @@ namespace vst3host {
 // A stereo 16-bit WAV of a sine at the given frequency and amplitude.
 bool WriteSineWav(const std::string& path, int sampleRate, double seconds, double frequency, double amplitude);
 
+// A stereo 16-bit WAV of noise at amplitude decaying by exp(-decayPerSecond * t).
+bool WriteDecayingNoiseWav(const std::string& path, int sampleRate, double seconds, double decayPerSecond,
+                           double amplitude);
+
 // The plug-in's state: the path, the fixed-release transition, and every
 // parameter at its default except the given values (plain, by index).
 std::vector<uint8_t> MakeStateChunk(const std::string& samplePath, const std::map<int, double>& values);

@@ -1,0 +1,25 @@
+// The question long-running engine loops ask between steps: is this work
+// still wanted? A render asks whether its generation is still the newest, a
+// load whether its job has been cancelled.
+#pragma once
+
+#include <functional>
+#include <utility>
+
+namespace mokan {
+
+class CancelCheck
+{
+public:
+  // Never cancels.
+  CancelCheck() = default;
+  explicit CancelCheck(std::function<bool()> isCancelled) : mIsCancelled(std::move(isCancelled)) {}
+
+  // True once the work is no longer wanted. Any thread.
+  bool operator()() const { return mIsCancelled && mIsCancelled(); }
+
+private:
+  std::function<bool()> mIsCancelled;
+};
+
+} // namespace mokan

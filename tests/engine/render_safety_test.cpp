@@ -1,0 +1,193 @@
+// What the engine does when a render goes wrong or is no longer wanted: a
+// riser holding a sample that is not a finite number is never published, and
+// a running render stops at once when the engine is destroyed or a newer
+// request overtakes it.
+#include "engine/processor.h"
+#include "engine/reverb.h"
+#include "engine/stretch.h"
+#include "tests/engine/engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using mokan::CancelCheck;
+using mokan::EStretchQuality;
+using mokan::MokanProcessor;
+using mokan::test::MakeHit;
+using mokan::test::UseFastSettings;
+using mokan::test::WaitIdle;
+
+// ---------------------------------------------------------------------------
+// Stretcher stand-ins. The engine takes a plain function, so they talk to the
+// tests through globals.
+
+enum class Fault
+{
+  kNaN,
+  kInfinity,
+  kNothing
+};
+
+std::atomic<Fault> gFault{Fault::kNaN};
+
+// The real stretch, with one bad sample in its result (or no result).
+void FaultyStretch(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
+                   std::vector<float>& outL, std::vector<float>& outR, double sampleRate, EStretchQuality quality,
+                   const CancelCheck& cancelled)
+{
+  mokan::stretchBufferStereo(inL, inR, ratio, outL, outR, sampleRate, quality, cancelled);
+  switch (gFault.load())
+  {
+    case Fault::kNaN:
+      outL[outL.size() / 2] = std::numeric_limits<float>::quiet_NaN();
+      break;
+    case Fault::kInfinity:
+      outR.back() = -std::numeric_limits<float>::infinity();
+      break;
+    case Fault::kNothing:
+      outL.clear();
+      outR.clear();
+      break;
+  }
+}
+
+std::atomic<int> gStretchesEntered{0};
+std::atomic<int> gStretchesCancelled{0};
+
+// Holds the render inside the stretch until its cancellation check answers
+// true, for at most a minute, so a cancellation that never arrives fails the
+// test instead of hanging it.
+void StretchUntilCancelled(const std::vector<float>&, const std::vector<float>&, double, std::vector<float>& outL,
+                           std::vector<float>& outR, double, EStretchQuality, const CancelCheck& cancelled)
+{
+  ++gStretchesEntered;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!cancelled() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (cancelled())
+    ++gStretchesCancelled;
+  outL.clear();
+  outR.clear();
+}
+
+// Waits (generously) until condition holds; false on timeout.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(RenderFailure, ARiserWithASampleThatIsNotAFiniteNumberIsNeverPublished)
+{
+  for (const Fault fault : {Fault::kNaN, Fault::kInfinity, Fault::kNothing})
+  {
+    SCOPED_TRACE(static_cast<int>(fault));
+    gFault = fault;
+    MokanProcessor engine(&FaultyStretch);
+    UseFastSettings(engine);
+    engine.setSample(MakeHit(2000, 8000.0), 0.0, 0.0);
+    WaitIdle(engine);
+
+    // The render failed: nothing announced, and nothing left pending (so
+    // "Rendering..." goes away and the export is not blocked for ever).
+    EXPECT_FALSE(engine.mRiserReady.load());
+    EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+    EXPECT_FALSE(engine.hasPendingRender());
+
+    // The same for a re-stretch from the cache on the calling thread.
+    engine.setBPM(200.0, true);
+    EXPECT_FALSE(engine.mRiserReady.load());
+    EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+    EXPECT_FALSE(engine.hasPendingRender());
+  }
+}
+
+TEST(RenderFailure, AFailedRenderKeepsThePreviousRiser)
+{
+  MokanProcessor engine(&FaultyStretch);
+  gFault = Fault::kNaN;
+  UseFastSettings(engine);
+  engine.setSample(MakeHit(2000, 8000.0), 0.0, 0.0);
+  WaitIdle(engine);
+
+  // A riser published earlier (by a render that worked) stays in place.
+  auto earlier = std::make_shared<mokan::RiserData>();
+  earlier->left.assign(100, 0.25f);
+  earlier->right.assign(100, 0.25f);
+  earlier->sampleRate = 8000.0;
+  engine.mLatestRiser.store(earlier);
+  engine.setRiserLength(1.0, false);
+  WaitIdle(engine);
+  EXPECT_EQ(engine.mLatestRiser.load(), earlier);
+  EXPECT_FALSE(engine.mRiserReady.load());
+}
+
+TEST(RenderCancel, DestroyingTheEngineStopsARunningStretch)
+{
+  gStretchesEntered = 0;
+  gStretchesCancelled = 0;
+  auto engine = std::make_unique<MokanProcessor>(&StretchUntilCancelled);
+  UseFastSettings(*engine);
+  engine->setSample(MakeHit(2000, 8000.0), 0.0, 0.0);
+  ASSERT_TRUE(WaitUntil([] { return gStretchesEntered.load() == 1; }));
+
+  engine.reset(); // returns once the worker has exited
+  EXPECT_EQ(gStretchesCancelled.load(), 1);
+}
+
+TEST(RenderCancel, ANewerRequestStopsTheStretchItOvertakes)
+{
+  gStretchesEntered = 0;
+  gStretchesCancelled = 0;
+  MokanProcessor engine(&StretchUntilCancelled);
+  UseFastSettings(engine);
+  engine.setSample(MakeHit(2000, 8000.0), 0.0, 0.0);
+  ASSERT_TRUE(WaitUntil([] { return gStretchesEntered.load() == 1; }));
+
+  engine.setRiserLength(1.0, false);
+  EXPECT_TRUE(WaitUntil([] { return gStretchesCancelled.load() == 1; }));
+  // The newer request's own stretch runs, and ends with the engine.
+  EXPECT_TRUE(WaitUntil([] { return gStretchesEntered.load() == 2; }));
+}
+
+TEST(RenderCancel, TheReverbStopsAtItsNextCheck)
+{
+  constexpr size_t kFrames = 48000;
+  std::vector<float> inL(kFrames, 0.0f), inR(kFrames, 0.0f);
+  inL[0] = inR[0] = 1.0f;
+  std::vector<float> outL(kFrames, 7.0f), outR(kFrames, 7.0f);
+
+  int asked = 0;
+  const CancelCheck cancelAtThirdCheck([&asked] { return ++asked >= 3; });
+  const mokan::AirwindowsReverbEngine reverb;
+  reverb.ProcessStereo(inL.data(), inR.data(), outL.data(), outR.data(), kFrames, 48000.0,
+                       mokan::ReverbSettings{0.5f}, cancelAtThirdCheck);
+
+  EXPECT_EQ(asked, 3);
+  // Two pieces of 4096 frames ran; nothing after them was written.
+  const auto untouched = [](float v) { return v == 7.0f; };
+  EXPECT_FALSE(std::all_of(outL.begin(), outL.begin() + 8192, untouched));
+  EXPECT_TRUE(std::all_of(outL.begin() + 8192, outL.end(), untouched));
+  EXPECT_TRUE(std::all_of(outR.begin() + 8192, outR.end(), untouched));
+}
+
+} // namespace
