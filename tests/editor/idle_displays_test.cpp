@@ -310,7 +310,7 @@ TEST_F(IdleDisplaysTest, ANewEditorStartsWithTheSampleLineOfTheLoadState)
   EXPECT_STREQ(Control<ITextControl>(kCtrlTagSampleName).GetStr(), "long.wav (48000 Hz, stereo, 2.0s)");
 
   // A load under way (it waits for the file's bytes).
-  mokan_test::HeldSampleFile held(dir, "held.wav");
+  mokan_test::HeldSampleFile held(plug, dir, "held.wav");
   plug.LoadSampleFromFile(held.path().c_str(), false);
   OpenEditor();
   EXPECT_STREQ(Control<ITextControl>(kCtrlTagSampleName).GetStr(), "Loading...");
