@@ -7,12 +7,15 @@
 #include "check_editor_controls.h"
 
 #include "editor/layout_geometry.h"
+#include "tests/editor_window/png_file.h"
 #include "editor/palette.h"
 #include "plugin/control_tags.h"
 #include "test_sample.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -70,6 +73,17 @@ public:
       }
     XDestroyImage(image);
     return true;
+  }
+
+  // Writes the window as a PNG file, for a person to look at.
+  bool Save(const std::string& path) const
+  {
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(mPixels.size() * 4);
+    for (const Rgb& p : mPixels)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(p[0]), static_cast<std::uint8_t>(p[1]),
+                               static_cast<std::uint8_t>(p[2]), 255});
+    return !mPixels.empty() && editortest::WritePngCrop(path, rgba, mWidth, 0, 0, mWidth, mHeight);
   }
 
   // The distance of the pixel closest to expected in the area (inclusive).
@@ -245,6 +259,12 @@ void CheckEditorControlsAndDrop(CheckReport& report, _XDisplay* display, unsigne
            pixels.Closest(riserArea, Of(kColorBlue)) <= 8;
   });
   report.Expect(shown, "the waveform shows the dropped file's riser (gold) and hit (blue)");
+
+  // The editor as this host shows it, kept for a person to look at.
+  std::error_code ignored;
+  std::filesystem::create_directories(MOKAN_PICTURE_DIR, ignored);
+  const std::string picture = std::string(MOKAN_PICTURE_DIR) + "/vst3host_editor_loaded_1024x620.png";
+  report.Expect(shown && pixels.Save(picture), "the host's picture of the editor is saved as " + picture);
 }
 
 } // namespace vst3host
