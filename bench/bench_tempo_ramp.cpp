@@ -99,7 +99,7 @@ void BM_SetBpmDuringTempoRamp(benchmark::State& state)
   engine.setRiserLength(kRiserBeats, false);
   engine.setSample(ThirtySecondSample(), 0.0, 0.0);
   mokan::bench::WaitUntilIdle(engine);
-  state.counters["cache_frames"] = static_cast<double>(engine.mCachedLeft.size());
+  state.counters["cache_frames"] = static_cast<double>(engine.mCachedLeft ? engine.mCachedLeft->size() : 0);
 
   CallTimes times;
   for (auto _ : state)

@@ -153,6 +153,16 @@ AirwindowsMatrixVerb::AirwindowsMatrixVerb()
   }
 }
 
+AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : AirwindowsMatrixVerb()
+{
+  // The other channel's lines are never touched: give their memory back.
+  hasLeft = channel == EMatrixVerbChannel::kLeft;
+  hasRight = !hasLeft;
+  auto& unused = hasLeft ? delayRight : delayLeft;
+  for (std::vector<double>& line : unused)
+    std::vector<double>().swap(line);
+}
+
 template <bool kLeft>
 float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSetup& setup,
                                                 const FramePositions& positions)
@@ -256,11 +266,8 @@ float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSet
   return static_cast<float>(out);
 }
 
-void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, float* outL, float* outR,
-                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+void AirwindowsMatrixVerb::applySetup(const MatrixVerbSetup& setup)
 {
-  const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
-
   const auto storeFilter = [&](Filter& f, double q, const MatrixVerbFilterCoefficients& c) {
     f.freq = setup.freq;
     f.q = q;
@@ -275,6 +282,45 @@ void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, flo
   storeFilter(outputFilter, kOutputFilterQ, setup.outputFilter);
   for (int line = 0; line < kNumMatrixVerbLines; ++line)
     lines[line].length = setup.lineLengths[line];
+}
+
+template <bool kAdvanceLeft, bool kAdvanceRight>
+void AirwindowsMatrixVerb::advanceFrame(FramePositions& positions,
+                                        const std::array<double, kNumMatrixLines>& phaseSteps)
+{
+  if (positions.predelayOn)
+  {
+    Line& predelay = lines[kLineM];
+    positions.predelayWrite = predelay.position;
+    positions.predelayRead = AdvancePosition(predelay.position, predelay.length);
+    predelay.position = positions.predelayRead;
+  }
+  for (int i = 0; i < kNumAllpassLines; ++i)
+  {
+    Line& line = lines[kLineI + i];
+    positions.allpassWrite[i] = line.position;
+    positions.allpassRead[i] = AdvancePosition(line.position, line.length);
+    line.position = positions.allpassRead[i];
+  }
+  for (int i = 0; i < kNumMatrixLines; ++i)
+  {
+    Line& line = lines[kLineA + i];
+    positions.matrixWrite[i] = line.position;
+    positions.matrixRead[i] = AdvancePosition(line.position, line.length);
+    line.position = positions.matrixRead[i];
+    if constexpr (kAdvanceLeft)
+      matrixLeft[i].phase += phaseSteps[i];
+    if constexpr (kAdvanceRight)
+      matrixRight[i].phase += phaseSteps[i];
+  }
+}
+
+template <bool kRunLeft, bool kRunRight>
+void AirwindowsMatrixVerb::processFrames(const float* inL, const float* inR, float* outL, float* outR,
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+{
+  const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
+  applySetup(setup);
 
   std::array<double, kNumMatrixLines> phaseSteps{};
   for (int i = 0; i < kNumMatrixLines; ++i)
@@ -285,33 +331,28 @@ void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, flo
 
   for (size_t frame = 0; frame < numFrames; ++frame)
   {
-    if (positions.predelayOn)
-    {
-      Line& predelay = lines[kLineM];
-      positions.predelayWrite = predelay.position;
-      positions.predelayRead = AdvancePosition(predelay.position, predelay.length);
-      predelay.position = positions.predelayRead;
-    }
-    for (int i = 0; i < kNumAllpassLines; ++i)
-    {
-      Line& line = lines[kLineI + i];
-      positions.allpassWrite[i] = line.position;
-      positions.allpassRead[i] = AdvancePosition(line.position, line.length);
-      line.position = positions.allpassRead[i];
-    }
-    for (int i = 0; i < kNumMatrixLines; ++i)
-    {
-      Line& line = lines[kLineA + i];
-      positions.matrixWrite[i] = line.position;
-      positions.matrixRead[i] = AdvancePosition(line.position, line.length);
-      line.position = positions.matrixRead[i];
-      matrixLeft[i].phase += phaseSteps[i];
-      matrixRight[i].phase += phaseSteps[i];
-    }
-
-    outL[frame] = processChannelFrame<true>(inL[frame], setup, positions);
-    outR[frame] = processChannelFrame<false>(inR[frame], setup, positions);
+    advanceFrame<kRunLeft, kRunRight>(positions, phaseSteps);
+    if constexpr (kRunLeft)
+      outL[frame] = processChannelFrame<true>(inL[frame], setup, positions);
+    if constexpr (kRunRight)
+      outR[frame] = processChannelFrame<false>(inR[frame], setup, positions);
   }
+}
+
+void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, float* outL, float* outR,
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+{
+  if (hasLeft && hasRight)
+    processFrames<true, true>(inL, inR, outL, outR, numFrames, params);
+}
+
+void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t numFrames,
+                                          const AirwindowsMatrixVerbParams& params)
+{
+  if (hasLeft && !hasRight)
+    processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params);
+  else if (hasRight && !hasLeft)
+    processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params);
 }
 
 } // namespace mokan

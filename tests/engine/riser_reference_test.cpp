@@ -212,7 +212,8 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
     ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(reversed, kRate, timing, c.beatTail, true));
 
     std::lock_guard<std::mutex> lock(engine.mMutex);
-    ExpectSameChannels(engine.mCachedLeft, engine.mCachedRight, reversed);
+    ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
+    ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, reversed);
   }
 }
 
@@ -254,7 +255,8 @@ TEST(RiserReferenceTest, SynchronousRestretchAfterLushChangeRendersTheNewLush)
     ExpectSameChannels(riser->left, riser->right, withFadeIn);
 
   std::lock_guard<std::mutex> lock(engine.mMutex);
-  ExpectSameChannels(engine.mCachedLeft, engine.mCachedRight, after);
+  ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
+  ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, after);
 }
 
 #if defined(__GLIBC__)
@@ -291,7 +293,7 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     ASSERT_TRUE(WaitFor([&] { return hit.use_count() > holders + 1; }));
     {
       std::lock_guard<std::mutex> lock(engine.mMutex);
-      if (!engine.mCachedLeft.empty())
+      if (engine.mCachedLeft != nullptr)
         continue;
       // Past its snapshot, the render next takes the lock to write the cache.
       ASSERT_TRUE(WaitFor([&] { return HasWaiter(engine.mMutex); }));
@@ -301,8 +303,8 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     ASSERT_TRUE(WaitFor([&] { return engine.activeWorkerCount() == 0; }));
 
     std::lock_guard<std::mutex> lock(engine.mMutex);
-    EXPECT_TRUE(engine.mCachedLeft.empty());
-    EXPECT_TRUE(engine.mCachedRight.empty());
+    EXPECT_EQ(engine.mCachedLeft, nullptr);
+    EXPECT_EQ(engine.mCachedRight, nullptr);
     EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
     EXPECT_FALSE(engine.mRiserReady.load());
     EXPECT_LT(engine.mCompletedGeneration.load(), generation);
@@ -321,7 +323,7 @@ TEST(RiserReferenceTest, LushChangeBelowToleranceKeepsTheCacheAboveRebuilds)
   StartRender(engine, c, 120.0);
   WaitIdle(engine);
   const int generation = engine.mGeneration.load();
-  const std::vector<float> cache = engine.mCachedLeft;
+  const std::vector<float> cache = engine.mCachedLeft ? *engine.mCachedLeft : std::vector<float>{};
   ASSERT_FALSE(cache.empty());
 
   engine.setLush(0.4f + 0.9e-6f);
@@ -329,7 +331,8 @@ TEST(RiserReferenceTest, LushChangeBelowToleranceKeepsTheCacheAboveRebuilds)
   EXPECT_EQ(engine.mLush, 0.4f);
   {
     std::lock_guard<std::mutex> lock(engine.mMutex);
-    EXPECT_EQ(engine.mCachedLeft, cache);
+    ASSERT_NE(engine.mCachedLeft, nullptr);
+    EXPECT_EQ(*engine.mCachedLeft, cache);
   }
 
   engine.setLush(0.4f - 1.1e-6f);
