@@ -147,18 +147,23 @@ private:
 
   // Stores the filter coefficients and line lengths of a processing call's setup.
   void applySetup(const MatrixVerbSetup& setup);
-  // Moves every line on by one frame and the modulation phases of the
-  // channels processed on by one step; records where this frame reads and writes.
-  template <bool kAdvanceLeft, bool kAdvanceRight>
-  void advanceFrame(FramePositions& positions, const std::array<double, kNumMatrixLines>& phaseSteps);
+  // Moves every line on by one frame; records where this frame reads and writes.
+  void advanceFrame(FramePositions& positions);
+  // Advances one channel's modulation phases over numFrames frames and
+  // stores each frame's tap offsets of lines A..H (eight per frame).
+  template <bool kLeft>
+  void advanceModulation(size_t numFrames, const MatrixVerbSetup& setup,
+                         const std::array<double, kNumMatrixLines>& phaseSteps, double* offsets);
   // Runs frames of the channels the kernel was made for.
   template <bool kRunLeft, bool kRunRight>
   void processFrames(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
                      const AirwindowsMatrixVerbParams& params);
 
-  // One frame of one channel, from the input sample to the dithered output.
+  // One frame of one channel, from the input sample to the dithered output,
+  // with the frame's tap offsets of lines A..H.
   template <bool kLeft>
-  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions);
+  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions,
+                            const double* modulation);
 
   Filter inputFilter;
   Filter matrixFilter;
