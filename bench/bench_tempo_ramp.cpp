@@ -90,8 +90,8 @@ private:
   std::vector<double> mSeconds;
 };
 
-// The engine's setter on the audio thread: render workers copy the cache of
-// the 30 s sample (1.46 M frames) and stretch it while the next calls arrive.
+// The engine's setter on the audio thread: the render thread stretches the
+// cache of the 30 s sample (1.68 M frames) while the next calls arrive.
 void BM_SetBpmDuringTempoRamp(benchmark::State& state)
 {
   mokan::MokanProcessor engine;

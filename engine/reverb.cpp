@@ -89,7 +89,7 @@ void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float
                                                    const CancelCheck& cancelled) const
 {
   const size_t total = inFrames + tailFrames;
-  if (total == 0 || !inL || !inR || !outL || !outR)
+  if (total == 0 || !outL || !outR || (inFrames > 0 && (!inL || !inR)))
     return;
 
   const float lush = ClampReverbLush(settings.lush);

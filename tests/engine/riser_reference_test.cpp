@@ -8,6 +8,7 @@
 // re-stretch after a Lush change, the cache of an overtaken render and the
 // Lush tolerance.
 #include "engine/processor.h"
+#include "engine/stretch.h"
 #include "tests/engine/reference_render.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,36 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
     std::lock_guard<std::mutex> lock(engine.mMutex);
     ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
     ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, reversed);
+  }
+}
+
+// Risers that are really stretched: the engine's, with its reverb on two
+// threads, against the reference's reversed reverb (one thread, step by step)
+// through the same stretch and the reference's fades. The stretch is the one
+// step the reference does not model; everything around it stays pinned.
+TEST(RiserReferenceTest, StretchedRisersMatchTheReferenceThroughTheSameStretch)
+{
+  constexpr float kLush = 0.4f;
+  for (const RiserCase& c : {kRiserCases[0], kRiserCases[3]})
+  {
+    SCOPED_TRACE(c.name);
+    const ref::Stereo& reversed = ReferenceReversed(*c.hit(), c.trims, kLush);
+    constexpr double kBpm = 137.0;
+    const ref::RiserTiming timing =
+        ref::Timing(kRate, kBpm, c.beats, c.releaseMs, c.beatTail, static_cast<int>(reversed.left.size()));
+    ASSERT_NE(timing.ratio, 1.0);
+
+    MokanProcessor engine;
+    StartRender(engine, c, kBpm);
+    WaitIdle(engine);
+    const auto riser = engine.consumeRiser();
+    ASSERT_NE(riser, nullptr);
+
+    ref::Stereo stretched;
+    mokan::stretchBufferStereo(reversed.left, reversed.right, timing.ratio, stretched.left, stretched.right, kRate,
+                               mokan::kStretchQualityHigh);
+    ASSERT_EQ(stretched.left.size(), static_cast<size_t>(timing.riserFrames + timing.tailFrames));
+    ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(stretched, kRate, timing, c.beatTail, true));
   }
 }
 
