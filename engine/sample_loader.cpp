@@ -278,22 +278,23 @@ unsigned SplitFrames(const float* __restrict in, std::size_t count, std::size_t 
 }
 
 // Appends count interleaved frames of `channels` values each to left and
-// right. False when a sample is louder than a file may be.
-bool AppendFrames(const float* interleaved, std::size_t count, std::size_t channels, std::vector<float>& left,
-                  std::vector<float>& right)
+// right, split first into splitL/splitR (at least count values each, small
+// enough to stay in the processor's cache): appending a finished piece writes
+// the channels' memory once, where growing them first would fill it with
+// zeros and then write it again. False when a sample is louder than a file
+// may be.
+bool AppendFrames(const float* interleaved, std::size_t count, std::size_t channels, float* splitL, float* splitR,
+                  std::vector<float>& left, std::vector<float>& right)
 {
-  const std::size_t start = left.size();
-  left.resize(start + count);
-  right.resize(start + count);
-  float* const l = left.data() + start;
-  float* const r = right.data() + start;
   unsigned loud = 0;
   if (channels == 2)
-    loud = SplitFrames<2>(interleaved, count, channels, l, r);
+    loud = SplitFrames<2>(interleaved, count, channels, splitL, splitR);
   else if (channels == 1)
-    loud = SplitFrames<1>(interleaved, count, channels, l, r);
+    loud = SplitFrames<1>(interleaved, count, channels, splitL, splitR);
   else
-    loud = SplitFrames<0>(interleaved, count, channels, l, r);
+    loud = SplitFrames<0>(interleaved, count, channels, splitL, splitR);
+  left.insert(left.end(), splitL, splitL + count);
+  right.insert(right.end(), splitR, splitR + count);
   return loud == 0;
 }
 
@@ -331,6 +332,8 @@ std::string ReadSample(const std::string& path, SampleData& sample, const Cancel
   const auto channels = static_cast<std::size_t>(info.channels);
   const std::size_t framesPerRead = std::max<std::size_t>(1, kValuesPerRead / channels);
   std::vector<float> piece(framesPerRead * channels);
+  std::vector<float> splitL(framesPerRead);
+  std::vector<float> splitR(framesPerRead);
   sample.left.reserve(static_cast<std::size_t>(frames));
   sample.right.reserve(static_cast<std::size_t>(frames));
   std::uint64_t framesRead = 0;
@@ -342,7 +345,8 @@ std::string ReadSample(const std::string& path, SampleData& sample, const Cancel
     const sf_count_t got = sf_readf_float(opened.file.get(), piece.data(), wanted);
     if (got <= 0)
       break;
-    if (!AppendFrames(piece.data(), static_cast<std::size_t>(got), channels, sample.left, sample.right))
+    if (!AppendFrames(piece.data(), static_cast<std::size_t>(got), channels, splitL.data(), splitR.data(),
+                      sample.left, sample.right))
       return kLevelText;
     framesRead += static_cast<std::uint64_t>(got);
   }
