@@ -5,8 +5,8 @@
 // other step (trim, reverb, silence threshold from the peak, reversal, the
 // 25 ms fade-in, the release or beat-tail fade) is pinned exactly. The same
 // model checks the engine's bookkeeping around a render: the synchronous
-// re-stretch after a Lush change, the cache of an overtaken render and the
-// Lush tolerance.
+// re-stretch after a Lush change, the cache and the riser of an overtaken
+// render and the Lush tolerance.
 #include "engine/processor.h"
 #include "engine/stretch.h"
 #include "tests/engine/reference_render.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -355,6 +356,43 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
   }
   GTEST_SKIP() << "the render reached its cache write before the test could hold it back, five times";
 #endif
+}
+
+// The engine whose render StretchThenOvertake overtakes, once.
+std::atomic<MokanProcessor*> gEngineToOvertake{nullptr};
+
+// The real stretch, after which a newer request takes its number, as every
+// setter does under the engine's lock.
+void StretchThenOvertake(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
+                         std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
+                         mokan::EStretchQuality quality, const mokan::CancelCheck& cancelled)
+{
+  mokan::stretchBufferStereo(inL, inR, ratio, outL, outR, sampleRate, quality, cancelled);
+  if (MokanProcessor* engine = gEngineToOvertake.exchange(nullptr))
+  {
+    std::lock_guard<std::mutex> lock(engine->mMutex);
+    ++engine->mGeneration;
+  }
+}
+
+// A render overtaken after its last long step, with a finished riser in hand,
+// must still not publish it: the riser of the newer request would otherwise be
+// preceded, or replaced, by one made from older settings.
+TEST(RiserReferenceTest, RenderOvertakenAfterItsStretchPublishesNothing)
+{
+  MokanProcessor engine(&StretchThenOvertake);
+  engine.setSampleRate(kRate);
+  WaitIdle(engine);
+  const int generation = engine.mGeneration.load() + 1;
+  gEngineToOvertake = &engine;
+  engine.setSample(LoudHit(), 0.0, 0.0);
+
+  EXPECT_TRUE(WaitFor([&] { return gEngineToOvertake.load() == nullptr && engine.activeWorkerCount() == 0; }));
+  gEngineToOvertake = nullptr;
+  EXPECT_GT(engine.mGeneration.load(), generation) << "the render was not overtaken";
+  EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_LT(engine.mCompletedGeneration.load(), generation);
 }
 
 // Lush is pushed from the audio thread on every block; a change below 1e-6 must
