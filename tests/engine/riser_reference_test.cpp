@@ -5,8 +5,8 @@
 // other step (trim, reverb, silence threshold from the peak, reversal, the
 // 25 ms fade-in, the release or beat-tail fade) is pinned exactly. The same
 // model checks the engine's bookkeeping around a render: the synchronous
-// re-stretch after a Lush change, the cache of an overtaken render and the
-// Lush tolerance.
+// re-stretch after a Lush change, the cache and the riser of an overtaken
+// render and the Lush tolerance.
 #include "engine/processor.h"
 #include "engine/stretch.h"
 #include "tests/engine/reference_render.h"
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -33,9 +34,10 @@ using mokan::MokanProcessor;
 constexpr double kRate = 48000.0;
 constexpr int kHitFrames = 4800;
 
-// A 0.1 s hit: noise and a low tone under an exponential decay (decay 0 holds
-// the level), left and right different.
-std::shared_ptr<mokan::SampleData> MakeHit(float peak, float decay)
+// A hit of kHitFrames frames at the given rate: noise and a low tone under an
+// exponential decay (decay 0 holds the level), left and right different, the
+// right channel rightGain times as loud as the left.
+std::shared_ptr<mokan::SampleData> MakeHit(float peak, float decay, double rate = kRate, float rightGain = 1.0f)
 {
   auto hit = std::make_shared<mokan::SampleData>();
   hit->left.resize(kHitFrames);
@@ -45,12 +47,12 @@ std::shared_ptr<mokan::SampleData> MakeHit(float peak, float decay)
   {
     noise = noise * 1664525u + 1013904223u;
     const float hiss = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-    const float tone = std::sin(6.2831853f * 90.0f * static_cast<float>(i) / static_cast<float>(kRate));
+    const float tone = std::sin(6.2831853f * 90.0f * static_cast<float>(i) / static_cast<float>(rate));
     const float envelope = peak * std::exp(-decay * static_cast<float>(i) / kHitFrames);
     hit->left[i] = envelope * (0.6f * tone + 0.4f * hiss);
-    hit->right[i] = envelope * (0.6f * tone - 0.4f * hiss);
+    hit->right[i] = rightGain * envelope * (0.6f * tone - 0.4f * hiss);
   }
-  hit->sampleRate = kRate;
+  hit->sampleRate = rate;
   hit->numChannels = 2;
   return hit;
 }
@@ -63,9 +65,18 @@ const std::shared_ptr<mokan::SampleData>& LoudHit()
 
 // So quiet that half the reverb's peak lies below the 0.032 ceiling of the
 // silence threshold; its level holds, so the cut falls in the reverb's tail.
+// The right channel is the louder: a peak taken from the left alone moves the cut.
 const std::shared_ptr<mokan::SampleData>& QuietHit()
 {
-  static const auto hit = MakeHit(0.02f, 0.0f);
+  static const auto hit = MakeHit(0.02f, 0.0f, kRate, 1.5f);
+  return hit;
+}
+
+// As quiet, with the left channel the louder, at 44.1 kHz, where 25 ms are
+// 1102.5 frames and the fade-in and release lengths must round up to 1103.
+const std::shared_ptr<mokan::SampleData>& QuietHitAt44100()
+{
+  static const auto hit = MakeHit(0.03f, 0.0f, 44100.0, 0.5f);
   return hit;
 }
 
@@ -165,12 +176,13 @@ const RiserCase kRiserCases[] = {
   {"quiet hit, fixed release of 20 ms", QuietHit, true, {}, 2.0, 20.0, false},
   {"loud hit, beat tail, trimmed", LoudHit, false, {5.0, 10.0}, 2.0, 50.0, true},
   {"quiet hit, beat tail", QuietHit, true, {}, 1.0, 0.0, true},
+  {"quiet hit at 44.1 kHz, fixed release of 25 ms", QuietHitAt44100, true, {}, 2.0, 25.0, false},
 };
 
-// An engine at 48 kHz and the case's length and release, rendering the case's hit at the given tempo.
+// An engine at the hit's rate and the case's length and release, rendering the case's hit at the given tempo.
 void StartRender(MokanProcessor& engine, const RiserCase& c, double bpm)
 {
-  engine.setSampleRate(kRate);
+  engine.setSampleRate(c.hit()->sampleRate);
   engine.setRiserLength(c.beats, false);
   engine.setRiserRelease(c.releaseMs, c.beatTail ? mokan::kTransitionBeatTail : mokan::kTransitionFixedRelease,
                          false);
@@ -184,12 +196,13 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
   for (const RiserCase& c : kRiserCases)
   {
     SCOPED_TRACE(c.name);
+    const double rate = c.hit()->sampleRate;
     const ref::Stereo& reversed = ReferenceReversed(*c.hit(), c.trims, kLush);
     const int n = static_cast<int>(reversed.left.size());
     ASSERT_EQ(0.5f * Peak(reversed) < 0.032f, c.quiet) << "the hit does not pick the intended threshold";
-    const double bpm = ref::TempoForUnitRatio(kRate, c.beats, c.releaseMs, c.beatTail, n);
+    const double bpm = ref::TempoForUnitRatio(rate, c.beats, c.releaseMs, c.beatTail, n);
     ASSERT_GT(bpm, 0.0) << "no tempo gives a stretch ratio of exactly 1 for " << n << " frames";
-    const ref::RiserTiming timing = ref::Timing(kRate, bpm, c.beats, c.releaseMs, c.beatTail, n);
+    const ref::RiserTiming timing = ref::Timing(rate, bpm, c.beats, c.releaseMs, c.beatTail, n);
     ASSERT_EQ(timing.ratio, 1.0);
     if (c.beatTail)
     {
@@ -203,14 +216,14 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
     const auto riser = engine.consumeRiser();
     ASSERT_NE(riser, nullptr);
 
-    EXPECT_EQ(riser->sampleRate, kRate);
+    EXPECT_EQ(riser->sampleRate, rate);
     EXPECT_EQ(riser->sampleVersion, engine.mSampleVersion);
     EXPECT_EQ(riser->riserFrames, timing.riserFrames);
     EXPECT_EQ(riser->crossfadeHalfFrames, timing.crossfadeHalfFrames);
     EXPECT_EQ(riser->releaseFrames, timing.releaseFrames);
     EXPECT_EQ(riser->tailFrames, timing.tailFrames);
     EXPECT_EQ(riser->transitionMode, c.beatTail ? mokan::kTransitionBeatTail : mokan::kTransitionFixedRelease);
-    ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(reversed, kRate, timing, c.beatTail, true));
+    ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(reversed, rate, timing, c.beatTail, true));
 
     std::lock_guard<std::mutex> lock(engine.mMutex);
     ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
@@ -343,6 +356,43 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
   }
   GTEST_SKIP() << "the render reached its cache write before the test could hold it back, five times";
 #endif
+}
+
+// The engine whose render StretchThenOvertake overtakes, once.
+std::atomic<MokanProcessor*> gEngineToOvertake{nullptr};
+
+// The real stretch, after which a newer request takes its number, as every
+// setter does under the engine's lock.
+void StretchThenOvertake(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
+                         std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
+                         mokan::EStretchQuality quality, const mokan::CancelCheck& cancelled)
+{
+  mokan::stretchBufferStereo(inL, inR, ratio, outL, outR, sampleRate, quality, cancelled);
+  if (MokanProcessor* engine = gEngineToOvertake.exchange(nullptr))
+  {
+    std::lock_guard<std::mutex> lock(engine->mMutex);
+    ++engine->mGeneration;
+  }
+}
+
+// A render overtaken after its last long step, with a finished riser in hand,
+// must still not publish it: the riser of the newer request would otherwise be
+// preceded, or replaced, by one made from older settings.
+TEST(RiserReferenceTest, RenderOvertakenAfterItsStretchPublishesNothing)
+{
+  MokanProcessor engine(&StretchThenOvertake);
+  engine.setSampleRate(kRate);
+  WaitIdle(engine);
+  const int generation = engine.mGeneration.load() + 1;
+  gEngineToOvertake = &engine;
+  engine.setSample(LoudHit(), 0.0, 0.0);
+
+  EXPECT_TRUE(WaitFor([&] { return gEngineToOvertake.load() == nullptr && engine.activeWorkerCount() == 0; }));
+  gEngineToOvertake = nullptr;
+  EXPECT_GT(engine.mGeneration.load(), generation) << "the render was not overtaken";
+  EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_LT(engine.mCompletedGeneration.load(), generation);
 }
 
 // Lush is pushed from the audio thread on every block; a change below 1e-6 must
