@@ -1,5 +1,6 @@
 // How long a running render holds up the thread that no longer wants it: the
-// engine's destructor, or a newer request whose overtaken worker must stop.
+// engine's destructor, or a newer request, which the render thread takes up
+// once the overtaken render has stopped.
 // The render is the longest there is: a 30-second 48 kHz stereo sample made
 // into a 16-beat riser at 60 BPM with High quality. Each case lets the render
 // run for a while (the reverb runs for about the first 0.6 s, the stretch
@@ -75,7 +76,7 @@ BENCHMARK(BM_DestroyDuringRender)->ArgName("after_ms")->Arg(20)->Arg(100)->Arg(2
 
 // Arg: milliseconds the render runs before a newer request (a Lush change,
 // which starts a full render of its own) overtakes it; times until the
-// overtaken worker has exited.
+// overtaken render has stopped and the render thread runs the new request.
 void BM_NewerRequestDuringRender(benchmark::State& state)
 {
   const auto sample = mokan::bench::MakeHit(kRate, 30.0, false);

@@ -1,6 +1,7 @@
 // The matrix reverb alone at Lush 0.4 and 48 kHz: one second of stereo audio,
 // and the reverb stage of a full render of the 1 s benchmark hit (the hit and
-// five seconds of room for its tail).
+// five seconds of room for its tail), with the channels on one thread and on
+// two.
 #include "bench/bench_support.h"
 #include "engine/reverb.h"
 
@@ -45,8 +46,10 @@ void BM_ReverbOneSecond48kStereo(benchmark::State& state)
 
 BENCHMARK(BM_ReverbOneSecond48kStereo)->Unit(benchmark::kMillisecond);
 
+// Arg: threads the reverb may use (1 or 2).
 void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
 {
+  const auto threads = state.range(0) == 1 ? mokan::EReverbThreads::kOne : mokan::EReverbThreads::kTwo;
   constexpr double kRate = 48000.0;
   const auto hit = mokan::bench::MakeHit(kRate, 1.0, true);
   const size_t frames = hit->left.size() + static_cast<size_t>(5.0 * kRate);
@@ -57,7 +60,7 @@ void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
   std::vector<float> outL(frames);
   std::vector<float> outR(frames);
 
-  const mokan::AirwindowsReverbEngine engine;
+  const mokan::AirwindowsReverbEngine engine(threads);
   const mokan::ReverbSettings settings{0.4f};
   for (auto _ : state)
   {
@@ -69,6 +72,7 @@ void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
 
-BENCHMARK(BM_ReverbStageOfBenchmarkHit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverbStageOfBenchmarkHit)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

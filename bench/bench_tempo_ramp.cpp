@@ -90,8 +90,8 @@ private:
   std::vector<double> mSeconds;
 };
 
-// The engine's setter on the audio thread: render workers copy the cache of
-// the 30 s sample (1.46 M frames) and stretch it while the next calls arrive.
+// The engine's setter on the audio thread: the render thread stretches the
+// cache of the 30 s sample (1.68 M frames) while the next calls arrive.
 void BM_SetBpmDuringTempoRamp(benchmark::State& state)
 {
   mokan::MokanProcessor engine;
@@ -99,7 +99,7 @@ void BM_SetBpmDuringTempoRamp(benchmark::State& state)
   engine.setRiserLength(kRiserBeats, false);
   engine.setSample(ThirtySecondSample(), 0.0, 0.0);
   mokan::bench::WaitUntilIdle(engine);
-  state.counters["cache_frames"] = static_cast<double>(engine.mCachedLeft.size());
+  state.counters["cache_frames"] = static_cast<double>(engine.mCachedLeft ? engine.mCachedLeft->size() : 0);
 
   CallTimes times;
   for (auto _ : state)

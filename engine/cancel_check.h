@@ -15,7 +15,8 @@ public:
   CancelCheck() = default;
   explicit CancelCheck(std::function<bool()> isCancelled) : mIsCancelled(std::move(isCancelled)) {}
 
-  // True once the work is no longer wanted. Any thread.
+  // True once the work is no longer wanted. Any thread, and several at once:
+  // the reverb asks from both of its channel threads.
   bool operator()() const { return mIsCancelled && mIsCancelled(); }
 
 private:

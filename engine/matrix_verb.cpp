@@ -1,6 +1,7 @@
 #include "engine/matrix_verb.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -59,6 +60,43 @@ MatrixVerbFilterCoefficients LowpassCoefficients(double k, double q)
 int32_t AdvancePosition(int32_t position, int32_t length)
 {
   return (position >= length || position < -1) ? 0 : position + 1;
+}
+
+// A read index w >= 0 wrapped into a line of `elements` elements: w modulo
+// elements. A modulated read lies at most 2 x 102.7 + 1 elements past the
+// line's oldest element, and a matrix line has at least 471 elements, so one
+// subtraction wraps it without the cost of a division.
+int32_t WrapIndex(int32_t w, int32_t elements)
+{
+  if (w < elements)
+    return w;
+  w -= elements;
+  return w < elements ? w : w % elements;
+}
+
+// The exponent e with value = fraction x 2^e, |fraction| in [0.5, 1), as
+// std::frexp gives it, read from the bits of a normal float; zero,
+// subnormals, infinities and NaN go to std::frexp itself.
+int FloatExponent(float value)
+{
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  const int biased = static_cast<int>((bits >> 23) & 0xFFu);
+  if (biased == 0 || biased == 0xFF)
+  {
+    int exponent = 0;
+    std::frexp(value, &exponent);
+    return exponent;
+  }
+  return biased - 126;
+}
+
+// 2^e, exactly as std::ldexp(1.0, e) gives it: built from its bits in the
+// range of normal doubles.
+double PowerOfTwo(int e)
+{
+  if (e < -1022 || e > 1023)
+    return std::ldexp(1.0, e);
+  return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52);
 }
 
 } // namespace
@@ -153,9 +191,19 @@ AirwindowsMatrixVerb::AirwindowsMatrixVerb()
   }
 }
 
+AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : AirwindowsMatrixVerb()
+{
+  // The other channel's lines are never touched: give their memory back.
+  hasLeft = channel == EMatrixVerbChannel::kLeft;
+  hasRight = !hasLeft;
+  auto& unused = hasLeft ? delayRight : delayLeft;
+  for (std::vector<double>& line : unused)
+    std::vector<double>().swap(line);
+}
+
 template <bool kLeft>
 float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSetup& setup,
-                                                const FramePositions& positions)
+                                                const FramePositions& positions, const double* modulation)
 {
   auto& delay = kLeft ? delayLeft : delayRight;
   auto& matrix = [this]() -> auto& {
@@ -217,10 +265,10 @@ float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSet
     const std::vector<double>& line = delay[kLineA + i];
     const int32_t cycle = lines[kLineA + i].length + 1;
     const int32_t oldest = positions.matrixRead[i];
-    const double offset = (std::sin(matrix[i].phase) + 1.0) * setup.vibDepth;
+    const double offset = modulation[i];
     const int32_t w = oldest + static_cast<int32_t>(offset);
     const double fraction = offset - std::floor(offset);
-    const double tap = line[w % cycle] * (1.0 - fraction) + line[(w + 1) % cycle] * fraction;
+    const double tap = line[WrapIndex(w, cycle)] * (1.0 - fraction) + line[WrapIndex(w + 1, cycle)] * fraction;
     o[i] = tap * (1.0 - setup.blend) + line[oldest] * setup.blend;
   }
 
@@ -247,20 +295,16 @@ float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSet
   double out = setup.wet == 1.0 ? shaped : shaped + dry * (1.0 - setup.wet);
 
   // Dither scaled to the output's single-precision exponent.
-  int exponent = 0;
-  std::frexp(static_cast<float>(out), &exponent);
+  const int exponent = FloatExponent(static_cast<float>(out));
   noise ^= noise << 13;
   noise ^= noise >> 17;
   noise ^= noise << 5;
-  out += (static_cast<double>(noise) - 2147483647.0) * 5.5e-36 * std::ldexp(1.0, exponent + 62);
+  out += (static_cast<double>(noise) - 2147483647.0) * 5.5e-36 * PowerOfTwo(exponent + 62);
   return static_cast<float>(out);
 }
 
-void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, float* outL, float* outR,
-                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+void AirwindowsMatrixVerb::applySetup(const MatrixVerbSetup& setup)
 {
-  const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
-
   const auto storeFilter = [&](Filter& f, double q, const MatrixVerbFilterCoefficients& c) {
     f.freq = setup.freq;
     f.q = q;
@@ -275,6 +319,55 @@ void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, flo
   storeFilter(outputFilter, kOutputFilterQ, setup.outputFilter);
   for (int line = 0; line < kNumMatrixVerbLines; ++line)
     lines[line].length = setup.lineLengths[line];
+}
+
+void AirwindowsMatrixVerb::advanceFrame(FramePositions& positions)
+{
+  if (positions.predelayOn)
+  {
+    Line& predelay = lines[kLineM];
+    positions.predelayWrite = predelay.position;
+    positions.predelayRead = AdvancePosition(predelay.position, predelay.length);
+    predelay.position = positions.predelayRead;
+  }
+  for (int i = 0; i < kNumAllpassLines; ++i)
+  {
+    Line& line = lines[kLineI + i];
+    positions.allpassWrite[i] = line.position;
+    positions.allpassRead[i] = AdvancePosition(line.position, line.length);
+    line.position = positions.allpassRead[i];
+  }
+  for (int i = 0; i < kNumMatrixLines; ++i)
+  {
+    Line& line = lines[kLineA + i];
+    positions.matrixWrite[i] = line.position;
+    positions.matrixRead[i] = AdvancePosition(line.position, line.length);
+    line.position = positions.matrixRead[i];
+  }
+}
+
+template <bool kLeft>
+void AirwindowsMatrixVerb::advanceModulation(size_t numFrames, const MatrixVerbSetup& setup,
+                                             const std::array<double, kNumMatrixLines>& phaseSteps,
+                                             double* offsets)
+{
+  for (size_t frame = 0; frame < numFrames; ++frame)
+  {
+    for (int i = 0; i < kNumMatrixLines; ++i)
+    {
+      double& phase = kLeft ? matrixLeft[i].phase : matrixRight[i].phase;
+      phase += phaseSteps[i];
+      offsets[frame * kNumMatrixLines + i] = (std::sin(phase) + 1.0) * setup.vibDepth;
+    }
+  }
+}
+
+template <bool kRunLeft, bool kRunRight>
+void AirwindowsMatrixVerb::processFrames(const float* inL, const float* inR, float* outL, float* outR,
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+{
+  const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
+  applySetup(setup);
 
   std::array<double, kNumMatrixLines> phaseSteps{};
   for (int i = 0; i < kNumMatrixLines; ++i)
@@ -283,35 +376,46 @@ void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, flo
   FramePositions positions;
   positions.predelayOn = lines[kLineM].length > 0;
 
-  for (size_t frame = 0; frame < numFrames; ++frame)
+  // The modulation does not depend on the signal: the taps' offsets of a
+  // block of frames are worked out first, in a loop of independent sines
+  // the processor can overlap, and the frame loop, one long chain of
+  // dependent steps, only reads them. The values are the same either way.
+  constexpr size_t kBlockFrames = 128;
+  std::array<double, kBlockFrames * kNumMatrixLines> offsetsL;
+  std::array<double, kBlockFrames * kNumMatrixLines> offsetsR;
+  for (size_t start = 0; start < numFrames; start += kBlockFrames)
   {
-    if (positions.predelayOn)
+    const size_t count = std::min(kBlockFrames, numFrames - start);
+    if constexpr (kRunLeft)
+      advanceModulation<true>(count, setup, phaseSteps, offsetsL.data());
+    if constexpr (kRunRight)
+      advanceModulation<false>(count, setup, phaseSteps, offsetsR.data());
+    for (size_t i = 0; i < count; ++i)
     {
-      Line& predelay = lines[kLineM];
-      positions.predelayWrite = predelay.position;
-      positions.predelayRead = AdvancePosition(predelay.position, predelay.length);
-      predelay.position = positions.predelayRead;
+      advanceFrame(positions);
+      const size_t frame = start + i;
+      if constexpr (kRunLeft)
+        outL[frame] = processChannelFrame<true>(inL[frame], setup, positions, &offsetsL[i * kNumMatrixLines]);
+      if constexpr (kRunRight)
+        outR[frame] = processChannelFrame<false>(inR[frame], setup, positions, &offsetsR[i * kNumMatrixLines]);
     }
-    for (int i = 0; i < kNumAllpassLines; ++i)
-    {
-      Line& line = lines[kLineI + i];
-      positions.allpassWrite[i] = line.position;
-      positions.allpassRead[i] = AdvancePosition(line.position, line.length);
-      line.position = positions.allpassRead[i];
-    }
-    for (int i = 0; i < kNumMatrixLines; ++i)
-    {
-      Line& line = lines[kLineA + i];
-      positions.matrixWrite[i] = line.position;
-      positions.matrixRead[i] = AdvancePosition(line.position, line.length);
-      line.position = positions.matrixRead[i];
-      matrixLeft[i].phase += phaseSteps[i];
-      matrixRight[i].phase += phaseSteps[i];
-    }
-
-    outL[frame] = processChannelFrame<true>(inL[frame], setup, positions);
-    outR[frame] = processChannelFrame<false>(inR[frame], setup, positions);
   }
+}
+
+void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, float* outL, float* outR,
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+{
+  if (hasLeft && hasRight)
+    processFrames<true, true>(inL, inR, outL, outR, numFrames, params);
+}
+
+void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t numFrames,
+                                          const AirwindowsMatrixVerbParams& params)
+{
+  if (hasLeft && !hasRight)
+    processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params);
+  else if (hasRight && !hasLeft)
+    processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params);
 }
 
 } // namespace mokan

@@ -75,15 +75,33 @@ struct MatrixVerbSetup
 
 MatrixVerbSetup ComputeMatrixVerbSetup(const AirwindowsMatrixVerbParams& params, double sampleRate);
 
+// One channel of the kernel.
+enum class EMatrixVerbChannel
+{
+  kLeft,
+  kRight
+};
+
 class AirwindowsMatrixVerb
 {
 public:
+  // A kernel for both channels: ProcessStereo.
   AirwindowsMatrixVerb();
+  // A kernel for one channel alone: ProcessChannel. Only that channel's
+  // delay memory is allocated.
+  explicit AirwindowsMatrixVerb(EMatrixVerbChannel channel);
 
   // Processes numFrames frames and advances the kernel's state, which carries
-  // over into a later call on the same object.
+  // over into a later call on the same object. Needs a kernel for both channels.
   void ProcessStereo(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
                      const AirwindowsMatrixVerbParams& params);
+
+  // Processes numFrames frames of the kernel's one channel. Every piece of
+  // the kernel's state is either per channel or, like the line positions,
+  // the same for both channels at every frame, so the output is bit for bit
+  // that channel's output of ProcessStereo: two one-channel kernels may run
+  // the two channels on two threads. Needs a one-channel kernel.
+  void ProcessChannel(const float* in, float* out, size_t numFrames, const AirwindowsMatrixVerbParams& params);
 
   double sampleRate = 44100.0; // Hz; set before processing
 
@@ -127,9 +145,25 @@ private:
   // Positions of one frame, worked out once and used by both channels.
   struct FramePositions;
 
-  // One frame of one channel, from the input sample to the dithered output.
+  // Stores the filter coefficients and line lengths of a processing call's setup.
+  void applySetup(const MatrixVerbSetup& setup);
+  // Moves every line on by one frame; records where this frame reads and writes.
+  void advanceFrame(FramePositions& positions);
+  // Advances one channel's modulation phases over numFrames frames and
+  // stores each frame's tap offsets of lines A..H (eight per frame).
   template <bool kLeft>
-  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions);
+  void advanceModulation(size_t numFrames, const MatrixVerbSetup& setup,
+                         const std::array<double, kNumMatrixLines>& phaseSteps, double* offsets);
+  // Runs frames of the channels the kernel was made for.
+  template <bool kRunLeft, bool kRunRight>
+  void processFrames(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
+                     const AirwindowsMatrixVerbParams& params);
+
+  // One frame of one channel, from the input sample to the dithered output,
+  // with the frame's tap offsets of lines A..H.
+  template <bool kLeft>
+  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions,
+                            const double* modulation);
 
   Filter inputFilter;
   Filter matrixFilter;
@@ -141,6 +175,8 @@ private:
   std::array<MatrixLineRight, kNumMatrixLines> matrixRight;
   uint32_t noiseLeft = 17;
   uint32_t noiseRight = 29;
+  bool hasLeft = true;  // the left channel's delay memory is allocated
+  bool hasRight = true; // the right channel's delay memory is allocated
 };
 
 } // namespace mokan

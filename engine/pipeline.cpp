@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace mokan {
 
@@ -19,11 +20,17 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
-// Frames filled between two questions whether the render is still wanted.
-// First touches of fresh memory are slow enough on some systems (about 10 ms
-// per megabyte in a virtual machine) that one long buffer would hold up a
-// cancellation for a noticeable time.
-constexpr size_t kFillFramesPerCancelCheck = 65536;
+// Frames copied between two questions whether the render is still wanted.
+// First touches of fresh memory are slow enough on some systems (about 4 to
+// 10 ms per megabyte in a virtual machine) that one long buffer would hold
+// up a cancellation for a noticeable time.
+constexpr size_t kCopyFramesPerCancelCheck = 65536;
+// The reverb buffers of renders up to this many frames (22 s at 48 kHz) stay
+// with the render thread for the next render. Longer ones go back after the
+// render: such a render takes seconds, so fresh memory hardly counts, while
+// keeping its buffers would hold tens of megabytes for as long as the engine
+// lives.
+constexpr size_t kMaxKeptScratchFrames = size_t{1} << 20;
 
 // What a run works with, copied from the engine under its mutex.
 struct Snapshot
@@ -39,31 +46,16 @@ struct Snapshot
   EStretchQuality quality = kStretchQualityHigh;
   ETransitionMode mode = kTransitionFixedRelease;
   int sampleVersion = 0;
-  std::vector<float> cachedLeft;
-  std::vector<float> cachedRight;
+  MokanProcessor::CachedChannel cachedLeft;
+  MokanProcessor::CachedChannel cachedRight;
 };
 
-// Appends count values to x, copied from source or zeros when source is null,
-// a piece at a time; false, with x unfinished, once cancelled.
-bool AppendInPieces(std::vector<float>& x, const float* source, size_t count, const CancelCheck& cancelled)
-{
-  for (size_t done = 0; done < count; done += kFillFramesPerCancelCheck)
-  {
-    if (cancelled())
-      return false;
-    const size_t piece = std::min(kFillFramesPerCancelCheck, count - done);
-    if (source != nullptr)
-      x.insert(x.end(), source + done, source + done + piece);
-    else
-      x.resize(x.size() + piece, 0.0f);
-  }
-  return true;
-}
-
-// The reverb of the hit region at the working rate, its trailing silence cut:
-// reversed, the buffer every riser of this sample and these settings is made
-// from. Stops early, with unfinished outputs, once cancelled answers true.
-void RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
+// The reverb of the hit region at the working rate, with five seconds of
+// silence after it for the tail, its trailing silence cut: reversed, the
+// buffer every riser of this sample and these settings is made from. The
+// outputs are resized (their memory is reused). False, with the outputs
+// unfinished, once cancelled answers true.
+bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
                       const CancelCheck& cancelled)
 {
   const SampleData& source = *s.source;
@@ -73,41 +65,41 @@ void RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   // Without a usable host rate the region stays at the sample's own rate.
   const bool resample = s.hostRate > 0.0 && std::fabs(source.sampleRate - s.hostRate) > kSameRateToleranceHz;
   const double workingRate = resample ? s.hostRate : source.sampleRate;
-  // Room for the tail: five seconds of silence after the hit.
+  // Room for the tail: five seconds of silence after the hit, which the
+  // reverb makes itself.
   const size_t extra = static_cast<size_t>(kReverbTailSeconds * workingRate);
 
-  // Each buffer is made at its final length in one allocation and filled a
-  // piece at a time; the cancellation is asked between the pieces.
-  const auto regionWithTailRoom = [&](const std::vector<float>& channel, std::vector<float>& x) {
-    const float* region = channel.data() + range.startFrame;
-    const size_t regionFrames = static_cast<size_t>(range.endFrame - range.startFrame);
-    if (resample)
-    {
-      x = resampleLinear(std::vector<float>(region, region + regionFrames), source.sampleRate, s.hostRate);
-      x.reserve(x.size() + extra);
-      return AppendInPieces(x, nullptr, extra, cancelled);
-    }
-    x.reserve(regionFrames + extra);
-    return AppendInPieces(x, region, regionFrames, cancelled) && AppendInPieces(x, nullptr, extra, cancelled);
-  };
-  std::vector<float> left;
-  std::vector<float> right;
-  if (!regionWithTailRoom(source.left, left) || !regionWithTailRoom(source.right, right))
-    return;
-  outL.clear();
-  outR.clear();
-  outL.reserve(left.size());
-  outR.reserve(left.size());
-  if (!AppendInPieces(outL, nullptr, left.size(), cancelled) || !AppendInPieces(outR, nullptr, left.size(), cancelled))
-    return;
+  // The reverb reads the region where it lies in the sample, or its
+  // resampled copy.
+  const float* regionL = source.left.data() + range.startFrame;
+  const float* regionR = source.right.data() + range.startFrame;
+  size_t regionFrames = static_cast<size_t>(range.endFrame - range.startFrame);
+  std::vector<float> resampledL;
+  std::vector<float> resampledR;
+  if (resample)
+  {
+    resampledL = resampleLinear(std::vector<float>(regionL, regionL + regionFrames), source.sampleRate, s.hostRate);
+    if (cancelled())
+      return false;
+    resampledR = resampleLinear(std::vector<float>(regionR, regionR + regionFrames), source.sampleRate, s.hostRate);
+    regionL = resampledL.data();
+    regionR = resampledR.data();
+    regionFrames = resampledL.size();
+  }
+  if (cancelled())
+    return false;
 
+  // Every output frame is written by the reverb: a reused buffer is not
+  // cleared first, and only a grown one fills its new part.
+  outL.resize(regionFrames + extra);
+  outR.resize(regionFrames + extra);
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
-  reverb.ProcessStereo(left.data(), right.data(), outL.data(), outR.data(), left.size(), workingRate,
-                       settings, cancelled);
+  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, outL.data(), outR.data(), workingRate,
+                               settings, cancelled);
   if (cancelled())
-    return;
+    return false;
 
   float peak = 0.0f;
   for (size_t i = 0; i < outL.size(); ++i)
@@ -115,8 +107,33 @@ void RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   const float threshold = peak > 0.0f ? std::min(0.5f * peak, kSilenceThresholdCeiling)
                                       : kSilenceThresholdCeiling;
   if (cancelled())
-    return;
+    return false;
   trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames);
+  return true;
+}
+
+// x reversed (the last sample first) into a new buffer, copied a piece at a
+// time; empty once cancelled answers true.
+std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, const CancelCheck& cancelled)
+{
+  auto reversed = std::make_shared<std::vector<float>>();
+  reversed->reserve(x.size());
+  for (size_t done = 0; done < x.size(); done += kCopyFramesPerCancelCheck)
+  {
+    if (cancelled())
+      return nullptr;
+    const size_t piece = std::min(kCopyFramesPerCancelCheck, x.size() - done);
+    reversed->insert(reversed->end(), x.rbegin() + static_cast<std::ptrdiff_t>(done),
+                     x.rbegin() + static_cast<std::ptrdiff_t>(done + piece));
+  }
+  return reversed;
+}
+
+// Gives a long render's buffers back (see kMaxKeptScratchFrames).
+void ReleaseLongBuffer(std::vector<float>& x)
+{
+  if (x.capacity() > kMaxKeptScratchFrames)
+    std::vector<float>().swap(x);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
@@ -178,6 +195,7 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
     s.sampleVersion = mSampleVersion;
     if (stage == kStageStretchOnly)
     {
+      // The cache is shared, not copied.
       s.cachedLeft = mCachedLeft;
       s.cachedRight = mCachedRight;
     }
@@ -193,42 +211,49 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
   if (superseded())
     return;
 
-  std::vector<float> reversedL;
-  std::vector<float> reversedR;
-  if (stage == kStageStretchOnly && !s.cachedLeft.empty())
+  CachedChannel reversedL;
+  CachedChannel reversedR;
+  if (stage == kStageStretchOnly && s.cachedLeft && !s.cachedLeft->empty())
   {
     reversedL = std::move(s.cachedLeft);
     reversedR = std::move(s.cachedRight);
   }
   else
   {
-    RenderReverbTail(s, reversedL, reversedR, superseded);
-    if (superseded())
-      return;
-    std::reverse(reversedL.begin(), reversedL.end());
-    std::reverse(reversedR.begin(), reversedR.end());
-    // Copied before the lock is taken: the audio thread's setters and the
+    // Reversed while copied out of the reverb's buffers into the cache's
+    // own, before the lock is taken: the audio thread's setters and the
     // destructor wait for mMutex, never for a copy of megabytes.
-    std::vector<float> cacheLeft;
-    std::vector<float> cacheRight;
-    cacheLeft.reserve(reversedL.size());
-    cacheRight.reserve(reversedR.size());
-    if (!AppendInPieces(cacheLeft, reversedL.data(), reversedL.size(), superseded) ||
-        !AppendInPieces(cacheRight, reversedR.data(), reversedR.size(), superseded))
+    std::shared_ptr<std::vector<float>> left;
+    std::shared_ptr<std::vector<float>> right;
+    if (RenderReverbTail(s, mScratch.left, mScratch.right, superseded) && !superseded())
+    {
+      left = ReversedCopy(mScratch.left, superseded);
+      right = left != nullptr ? ReversedCopy(mScratch.right, superseded) : nullptr;
+    }
+    ReleaseLongBuffer(mScratch.left);
+    ReleaseLongBuffer(mScratch.right);
+    if (left == nullptr || right == nullptr)
       return;
+    reversedL = std::move(left);
+    reversedR = std::move(right);
+
+    // Declared before the lock, so whatever they hold is freed after unlocking.
+    CachedChannel replacedL = reversedL;
+    CachedChannel replacedR = reversedR;
     std::lock_guard<std::mutex> lock(mMutex);
     if (generation != mGeneration.load())
       return;
-    mCachedLeft.swap(cacheLeft);
-    mCachedRight.swap(cacheRight);
+    mCachedLeft.swap(replacedL);
+    mCachedRight.swap(replacedR);
   }
 
   if (superseded())
     return;
 
-  std::shared_ptr<RiserData> riser = MakeRiser(s, reversedL, reversedR, true, mStretch, superseded);
+  std::shared_ptr<RiserData> riser = MakeRiser(s, *reversedL, *reversedR, true, mStretch, superseded);
+  std::shared_ptr<RiserData> released;
   std::lock_guard<std::mutex> lock(mMutex);
-  publishIfNewest(std::move(riser), generation);
+  released = publishIfNewest(std::move(riser), generation);
 }
 
 void MokanProcessor::rebuildStretchSync()
@@ -248,18 +273,19 @@ void MokanProcessor::rebuildStretchSync()
     s.sampleVersion = mSampleVersion;
     s.cachedLeft = mCachedLeft;
     s.cachedRight = mCachedRight;
-    if (s.cachedLeft.empty() || !IsValidSample(s.source.get()))
+    if (!s.cachedLeft || s.cachedLeft->empty() || !IsValidSample(s.source.get()))
     {
-      // Nothing to stretch here: a worker renders what is missing.
+      // Nothing to stretch here: the render thread renders what is missing.
       rebuildAsync(kStageStretchOnly);
       return;
     }
   }
 
   std::shared_ptr<RiserData> riser =
-      MakeRiser(s, s.cachedLeft, s.cachedRight, false, mStretch, supersededCheck(generation));
+      MakeRiser(s, *s.cachedLeft, *s.cachedRight, false, mStretch, supersededCheck(generation));
+  std::shared_ptr<RiserData> released;
   std::lock_guard<std::mutex> lock(mMutex);
-  publishIfNewest(std::move(riser), generation);
+  released = publishIfNewest(std::move(riser), generation);
 }
 
 CancelCheck MokanProcessor::supersededCheck(int generation) const
@@ -267,19 +293,20 @@ CancelCheck MokanProcessor::supersededCheck(int generation) const
   return CancelCheck([this, generation] { return mGeneration.load(std::memory_order_relaxed) != generation; });
 }
 
-void MokanProcessor::publishIfNewest(std::shared_ptr<RiserData> riser, int generation)
+std::shared_ptr<RiserData> MokanProcessor::publishIfNewest(std::shared_ptr<RiserData> riser, int generation)
 {
   if (generation != mGeneration.load())
-    return;
+    return riser;
   if (riser == nullptr)
   {
     // A render that failed publishes nothing; the request still ends.
     completeIfNewest(generation);
-    return;
+    return nullptr;
   }
-  mLatestRiser.store(std::move(riser));
+  std::shared_ptr<RiserData> replaced = mLatestRiser.exchange(std::move(riser));
   mRiserReady.store(true);
   mCompletedGeneration.store(generation);
+  return replaced;
 }
 
 void MokanProcessor::completeIfNewest(int generation)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace mokan {
 
@@ -21,26 +22,42 @@ bool Unchanged(double a, double b)
 
 } // namespace
 
+MokanProcessor::MokanProcessor(StretchFunction stretch)
+  : mStretch(stretch), mRenderThread([this] { runRequests(); })
+{
+  // Started here, so that a setter on the audio thread never starts a
+  // thread. Should it fail, the first request tries again.
+  mRenderThread.Start();
+}
+
 MokanProcessor::~MokanProcessor()
 {
-  // A new generation makes every running worker stop at its next comparison;
-  // then wait until all of them have exited before any member goes away.
+  // A new generation makes a running render stop at its next comparison and
+  // no waiting request is run; then wait until the render thread has exited
+  // before any member goes away.
   {
     std::lock_guard<std::mutex> lock(mMutex);
     ++mGeneration;
+    mPendingRequest.reset();
+    mRequestWaiting.store(false);
   }
-  mWorkers.JoinAll();
+  mRenderThread.Stop();
 }
 
 int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs)
 {
-  std::lock_guard<std::mutex> lock(mMutex);
-  mSource = std::move(sample);
-  mTrimStartMs = trimStartMs;
-  mTrimEndMs = trimEndMs;
-  ++mSampleVersion;
-  clearCacheAndRebuild();
-  return mSampleVersion;
+  int version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    // The previous sample is let go of after unlocking: if this was its last
+    // reference, freeing it must not hold up the audio thread's setters.
+    mSource.swap(sample);
+    mTrimStartMs = trimStartMs;
+    mTrimEndMs = trimEndMs;
+    version = ++mSampleVersion;
+    clearCacheAndRebuild();
+  }
+  return version;
 }
 
 int MokanProcessor::setTrimMs(double trimStartMs, double trimEndMs)
@@ -117,8 +134,14 @@ void MokanProcessor::setRiserRelease(double releaseMs, ETransitionMode mode, boo
 
 void MokanProcessor::clearCacheAndRebuild()
 {
-  mCachedLeft.clear();
-  mCachedRight.clear();
+  // The render thread lets go of the emptied cache. It takes the earlier one
+  // before every render, and only a render that starts after that can fill
+  // the cache again, so the slot is free whenever there is a cache to empty.
+  if (mCachedLeft)
+  {
+    mReleasedCacheLeft = std::move(mCachedLeft);
+    mReleasedCacheRight = std::move(mCachedRight);
+  }
   rebuildAsync(kStageFull);
 }
 
@@ -147,29 +170,76 @@ std::shared_ptr<RiserData> MokanProcessor::consumeRiser()
 
 int MokanProcessor::activeWorkerCount() const
 {
-  return mWorkers.ActiveCount();
+  // Read in this order: the render thread sets mRendering before it clears
+  // mRequestWaiting, so a request on its way between them is counted.
+  const bool waiting = mRequestWaiting.load();
+  const bool rendering = mRendering.load();
+  return (waiting ? 1 : 0) + (rendering ? 1 : 0);
 }
 
 void MokanProcessor::rebuildAsync(EPipelineStage stage)
 {
   const int generation = ++mGeneration;
-  const bool started = mWorkers.Start([this, stage, generation] {
-    try
-    {
-      runPipeline(stage, generation);
-    }
-    catch (const std::exception&)
-    {
-      // Out of memory inside a render: nothing is published. The request still
-      // counts as finished so that the pending state does not stay on forever.
-      std::lock_guard<std::mutex> lock(mMutex);
-      completeIfNewest(generation);
-    }
-  });
-  // A thread that could not start (mMutex is held by our caller) ends this
-  // request without a riser; it no longer counts as pending.
-  if (!started)
+  // Only the newest request matters: an older one still waiting would stop
+  // at its first comparison anyway.
+  mPendingRequest = RenderRequest{stage, generation};
+  mRequestWaiting.store(true);
+  // Only when the thread could not be started at construction does a
+  // request try again here; if that fails too, the request ends without a
+  // riser so that it no longer counts as pending.
+  if (!mRenderThread.IsRunning() && !mRenderThread.Start())
+  {
+    mPendingRequest.reset();
+    mRequestWaiting.store(false);
     completeIfNewest(generation);
+    return;
+  }
+  mRenderThread.Wake();
+}
+
+void MokanProcessor::runRequests()
+{
+  for (;;)
+  {
+    std::optional<RenderRequest> request;
+    CachedChannel releasedLeft;
+    CachedChannel releasedRight;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      releasedLeft.swap(mReleasedCacheLeft);
+      releasedRight.swap(mReleasedCacheRight);
+      if (mPendingRequest)
+      {
+        mRendering.store(true);
+        request.swap(mPendingRequest);
+        mRequestWaiting.store(false);
+      }
+    }
+    // An emptied cache is freed here, outside the mutex.
+    releasedLeft.reset();
+    releasedRight.reset();
+    if (!request)
+      return;
+    runRequest(*request);
+    mRendering.store(false);
+  }
+}
+
+void MokanProcessor::runRequest(const RenderRequest& request)
+{
+  try
+  {
+    runPipeline(request.stage, request.generation);
+  }
+  catch (const std::exception&)
+  {
+    // Out of memory inside a render: nothing is published, and the scratch
+    // buffers go back. The request still counts as finished so that the
+    // pending state does not stay on forever.
+    mScratch = ReverbScratch{};
+    std::lock_guard<std::mutex> lock(mMutex);
+    completeIfNewest(request.generation);
+  }
 }
 
 } // namespace mokan

@@ -1,19 +1,27 @@
 // The riser engine: holds the source sample and every setting that shapes the
 // riser, caches the reversed reverb of the current sample, and publishes each
 // finished riser to the audio thread through a ready flag and an atomically
-// replaced shared pointer. Rebuilds run on worker threads the engine tracks;
-// a generation counter lets a newer request overtake an older one.
+// replaced shared pointer. Rebuilds run on the engine's render thread; a
+// generation counter lets a newer request overtake an older one.
+//
+// The setters run on the audio thread too, so none of them ever waits for a
+// render: under the engine's mutex they only compare, store, swap pointers
+// and post a request; every copy and every computation happens outside it,
+// and nothing large is freed on the setter's thread or under the mutex. A
+// request wakes the one render thread, which skips every request overtaken
+// before it got to it and stops an overtaken render at its next check.
 #pragma once
 
 #include "engine/atomic_shared_ptr.h"
 #include "engine/cancel_check.h"
 #include "engine/stretch.h"
 #include "engine/types.h"
-#include "engine/worker_threads.h"
+#include "engine/wakeable_thread.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace mokan {
@@ -29,7 +37,7 @@ public:
 
   // stretch is the time-stretch every riser is made with; tests pass a
   // stand-in.
-  explicit MokanProcessor(StretchFunction stretch = &stretchBufferStereo) : mStretch(stretch) {}
+  explicit MokanProcessor(StretchFunction stretch = &stretchBufferStereo);
   ~MokanProcessor();
   MokanProcessor(const MokanProcessor&) = delete;
   MokanProcessor& operator=(const MokanProcessor&) = delete;
@@ -54,10 +62,29 @@ public:
     return mCompletedGeneration.load() < mGeneration.load() || mRiserReady.load();
   }
 
-  // Number of worker threads that have not exited yet (for tests and diagnostics).
+  // Renders under way or waiting for the render thread: 0 to 2 (a render
+  // still stopping and the request that overtook it). For tests and diagnostics.
   int activeWorkerCount() const;
 
+  // A cached channel: the reversed reverb, shared with the renders that read
+  // it and never changed once cached.
+  using CachedChannel = std::shared_ptr<const std::vector<float>>;
+
 private:
+  struct RenderRequest
+  {
+    EPipelineStage stage = kStageFull;
+    int generation = 0;
+  };
+
+  // The reverb's output buffers, kept by the render thread from one full
+  // render to the next so a render does not touch fresh memory.
+  struct ReverbScratch
+  {
+    std::vector<float> left;
+    std::vector<float> right;
+  };
+
   // With mMutex held: empties the cache and starts a full rebuild.
   void clearCacheAndRebuild();
   // Runs compareAndStore under mMutex; when it stored a change, re-stretches
@@ -65,9 +92,15 @@ private:
   template <typename CompareAndStore>
   void restretchIfChanged(bool synchronous, CompareAndStore&& compareAndStore);
   void rebuildAsync(EPipelineStage stage); // called with mMutex held
+  // The render thread's work: runs the newest request until none is left.
+  void runRequests();
+  // runPipeline, with a failure inside (out of memory) ending the request.
+  void runRequest(const RenderRequest& request);
   // With mMutex held: publishes riser when generation is still the newest;
-  // a null riser (a failed render) only ends the request.
-  void publishIfNewest(std::shared_ptr<RiserData> riser, int generation);
+  // a null riser (a failed render) only ends the request. Returns what the
+  // caller releases after unlocking: the riser it replaced, or the riser
+  // itself when it was not published.
+  [[nodiscard]] std::shared_ptr<RiserData> publishIfNewest(std::shared_ptr<RiserData> riser, int generation);
   // With mMutex held: records generation as finished when it is the newest.
   void completeIfNewest(int generation);
   // True once a newer request (or the destructor) has overtaken generation;
@@ -89,8 +122,8 @@ public:
   ETransitionMode mTransitionMode = kTransitionFixedRelease;
   EStretchQuality mStretchQuality = kStretchQualityHigh;
   int mSampleVersion = 0;
-  std::vector<float> mCachedLeft;
-  std::vector<float> mCachedRight;
+  CachedChannel mCachedLeft;  // empty pointer: no cache
+  CachedChannel mCachedRight;
   AtomicSharedPtr<RiserData> mLatestRiser;
   std::atomic<bool> mRiserReady{false};
   std::atomic<int> mGeneration{0};
@@ -98,9 +131,18 @@ public:
 
 private:
   const StretchFunction mStretch;
-  // The render workers; the destructor joins them. Declared last, so it is
-  // destroyed first and no worker outlives any other member.
-  WorkerThreads mWorkers;
+  // The newest request not yet taken by the render thread (under mMutex).
+  std::optional<RenderRequest> mPendingRequest;
+  // Caches a setter emptied, let go of by the render thread (under mMutex):
+  // the audio thread's setters free nothing.
+  CachedChannel mReleasedCacheLeft;
+  CachedChannel mReleasedCacheRight;
+  // For activeWorkerCount: a request waits, the render thread runs one.
+  std::atomic<bool> mRequestWaiting{false};
+  std::atomic<bool> mRendering{false};
+  ReverbScratch mScratch; // the render thread's alone
+  // Declared last, so it is stopped first and never outlives another member.
+  WakeableThread mRenderThread;
 };
 
 } // namespace mokan

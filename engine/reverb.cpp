@@ -1,8 +1,10 @@
 #include "engine/reverb.h"
 
 #include "engine/matrix_verb.h"
+#include "engine/parallel_pair.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,15 +13,60 @@ namespace mokan {
 namespace {
 
 // Frames the kernel runs between two questions whether the render is still
-// wanted: about 2 ms of work at 48 kHz.
-constexpr size_t kFramesBetweenCancelChecks = 4096;
+// wanted: about 2 ms of work at 48 kHz. Also the piece the dry/wet mix works
+// on while it is still in the processor's cache.
+constexpr size_t kFramesPerPiece = 4096;
 
-bool Overlap(const float* a, const float* b, size_t n)
+// Memory ranges [a, a + aCount) and [b, b + bCount) of floats overlap.
+bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
 {
   const auto x = reinterpret_cast<std::uintptr_t>(a);
   const auto y = reinterpret_cast<std::uintptr_t>(b);
-  const std::uintptr_t bytes = n * sizeof(float);
-  return x < y + bytes && y < x + bytes;
+  return x < y + bCount * sizeof(float) && y < x + aCount * sizeof(float);
+}
+
+// One channel of a reverb call: the input followed by tailFrames frames of
+// silence, through a one-channel kernel and the dry/wet mix, a piece at a
+// time. Stops, leaving the output unfinished, once cancelled answers true.
+void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames, float* out,
+                   double sampleRate, float lush, const CancelCheck& cancelled)
+{
+  // A fresh kernel per call: every render starts from silence with the same
+  // noise and modulation state, so equal inputs give bit-identical outputs.
+  AirwindowsMatrixVerb kernel(channel);
+  kernel.sampleRate = sampleRate > 1.0 ? sampleRate : 44100.0;
+  const AirwindowsMatrixVerbParams params = MatrixVerbParamsForLush(lush);
+  // The kernel delivers the reverb alone; the dry signal falls to half at
+  // full Lush while the reverb comes in at three times Lush.
+  const float dryGain = 1.0f - 0.5f * lush;
+
+  std::array<float, kFramesPerPiece> dryPiece;
+  std::array<float, kFramesPerPiece> wetPiece;
+  const size_t total = inFrames + tailFrames;
+  // The kernel's state carries from one call to the next, so running it in
+  // pieces gives exactly the output of one call over the whole buffer.
+  for (size_t done = 0; done < total; done += kFramesPerPiece)
+  {
+    if (cancelled())
+      return;
+    const size_t count = std::min(kFramesPerPiece, total - done);
+    const float* dry = dryPiece.data();
+    if (done + count <= inFrames)
+    {
+      dry = in + done;
+    }
+    else
+    {
+      // The piece reaches into the silence after the input.
+      const size_t fromInput = done < inFrames ? inFrames - done : 0;
+      if (fromInput > 0)
+        std::copy_n(in + done, fromInput, dryPiece.begin());
+      std::fill(dryPiece.begin() + fromInput, dryPiece.begin() + count, 0.0f);
+    }
+    kernel.ProcessChannel(dry, wetPiece.data(), count, params);
+    for (size_t i = 0; i < count; ++i)
+      out[done + i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
+  }
 }
 
 } // namespace
@@ -33,57 +80,58 @@ void AirwindowsReverbEngine::ProcessStereo(const float* inL, const float* inR, f
                                            size_t numFrames, double sampleRate, const ReverbSettings& settings,
                                            const CancelCheck& cancelled) const
 {
-  if (numFrames == 0 || !inL || !inR || !outL || !outR)
+  ProcessStereoWithTail(inL, inR, numFrames, 0, outL, outR, sampleRate, settings, cancelled);
+}
+
+void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames,
+                                                   size_t tailFrames, float* outL, float* outR, double sampleRate,
+                                                   const ReverbSettings& settings,
+                                                   const CancelCheck& cancelled) const
+{
+  const size_t total = inFrames + tailFrames;
+  if (total == 0 || !outL || !outR || (inFrames > 0 && (!inL || !inR)))
     return;
 
   const float lush = ClampReverbLush(settings.lush);
   if (lush == 0.0f)
   {
     if (outL != inL)
-      std::copy_n(inL, numFrames, outL);
+      std::copy_n(inL, inFrames, outL);
     if (outR != inR)
-      std::copy_n(inR, numFrames, outR);
+      std::copy_n(inR, inFrames, outR);
+    std::fill_n(outL + inFrames, tailFrames, 0.0f);
+    std::fill_n(outR + inFrames, tailFrames, 0.0f);
     return;
   }
 
-  // A fresh kernel per call: every render starts from silence with the same
-  // noise and modulation state, so equal inputs give bit-identical outputs.
-  AirwindowsMatrixVerb kernel;
-  kernel.sampleRate = sampleRate > 1.0 ? sampleRate : 44100.0;
-
-  // The reverb goes straight into the outputs and is mixed there, unless
-  // they share memory with the inputs, whose dry signal the mix still needs.
-  std::vector<float> wetBufferL;
-  std::vector<float> wetBufferR;
-  float* wetL = outL;
-  float* wetR = outR;
-  if (Overlap(outL, inL, numFrames) || Overlap(outL, inR, numFrames) || Overlap(outR, inL, numFrames) ||
-      Overlap(outR, inR, numFrames))
+  // Each channel writes its output piece by piece while it still reads its
+  // input, and the two may run at once: outputs that share memory with any
+  // input read from private copies of the inputs.
+  std::vector<float> copyL;
+  std::vector<float> copyR;
+  if (Overlap(outL, total, inL, inFrames) || Overlap(outL, total, inR, inFrames) ||
+      Overlap(outR, total, inL, inFrames) || Overlap(outR, total, inR, inFrames))
   {
-    wetBufferL.assign(numFrames, 0.0f);
-    wetBufferR.assign(numFrames, 0.0f);
-    wetL = wetBufferL.data();
-    wetR = wetBufferR.data();
+    copyL.assign(inL, inL + inFrames);
+    copyR.assign(inR, inR + inFrames);
+    inL = copyL.data();
+    inR = copyR.data();
   }
 
-  // The kernel's state carries from one call to the next, so running it in
-  // pieces gives exactly the output of one call over the whole buffer.
-  const AirwindowsMatrixVerbParams params = MatrixVerbParamsForLush(lush);
-  for (size_t done = 0; done < numFrames; done += kFramesBetweenCancelChecks)
+  const auto left = [&] {
+    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, outL, sampleRate, lush, cancelled);
+  };
+  const auto right = [&] {
+    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, outR, sampleRate, lush, cancelled);
+  };
+  if (mThreads == EReverbThreads::kTwo)
   {
-    if (cancelled())
-      return;
-    const size_t count = std::min(kFramesBetweenCancelChecks, numFrames - done);
-    kernel.ProcessStereo(inL + done, inR + done, wetL + done, wetR + done, count, params);
+    RunPair(left, right);
   }
-
-  // The kernel delivers the reverb alone; the dry signal falls to half at full
-  // Lush while the reverb comes in at three times Lush.
-  const float dryGain = 1.0f - 0.5f * lush;
-  for (size_t i = 0; i < numFrames; ++i)
+  else
   {
-    outL[i] = inL[i] * dryGain + (wetL[i] * lush) * 3.0f;
-    outR[i] = inR[i] * dryGain + (wetR[i] * lush) * 3.0f;
+    left();
+    right();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -38,13 +39,10 @@ constexpr std::uint64_t kMaxLengthSeconds = 30;
 // would otherwise let a load fill gigabytes.
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 768000;
-// Float files may go beyond full scale, but not by this much: +24 dBFS. A
-// value past it is damage (or a trap), and playing it unscaled could silence
-// a host's mix bus or hurt ears and speakers.
-constexpr float kMaxSampleMagnitude = 16.0f;
-// Interleaved values read at a time (1 MiB of floats); the load asks whether
-// it is still wanted between these pieces.
-constexpr std::size_t kValuesPerRead = std::size_t{1} << 18;
+// Interleaved values read at a time (64 KiB of floats, which stay in the
+// processor's cache while they are split into the channels); the load asks
+// whether it is still wanted between these pieces.
+constexpr std::size_t kValuesPerRead = std::size_t{1} << 14;
 
 struct SndfileCloser
 {
@@ -230,18 +228,74 @@ std::string TooLongText(std::uint64_t sampleRate)
          std::to_string(sampleRate) + " Hz)";
 }
 
-// A float file may hold NaN or infinity. One such value would spread through
-// the reverb over the whole riser and reach the host's output through the
-// hit, so it is read as silence.
-float FiniteOrSilent(float value)
+// The largest magnitude a file's sample may have: +24 dBFS. Float files may
+// go beyond full scale, but not by this much: a value past it is damage (or
+// a trap), and playing it unscaled could silence a host's mix bus or hurt
+// ears and speakers.
+constexpr float kMaxSampleMagnitude = 16.0f;
+
+// One sample read from a file, checked: a float file may hold NaN or
+// infinity, and one such value would spread through the reverb over the
+// whole riser and reach the host's output through the hit, so it is read as
+// silence; a finite value beyond the level a file may have marks the file as
+// too loud (loud becomes nonzero). Written without branches, so that the
+// loops below vectorise.
+inline float CheckedSample(float value, unsigned& loud)
 {
-  return std::isfinite(value) ? value : 0.0f;
+  const float magnitude = std::fabs(value);
+  const bool finite = magnitude <= std::numeric_limits<float>::max(); // false for NaN too
+  loud |= static_cast<unsigned>(finite & (magnitude > kMaxSampleMagnitude));
+  return finite ? value : 0.0f;
 }
 
-// A finite sample beyond the level a file may have.
-bool TooLoud(float value)
+// Splits count frames of `channels` interleaved values into l and r: the
+// first two channels, or a mono file's one channel into both, each sample
+// checked. Frames go in groups of a fixed size, which the compiler turns
+// into vector code.
+template <std::size_t kChannels>
+unsigned SplitFrames(const float* __restrict in, std::size_t count, std::size_t channels, float* __restrict l,
+                     float* __restrict r)
 {
-  return std::isfinite(value) && std::fabs(value) > kMaxSampleMagnitude;
+  const std::size_t stride = kChannels != 0 ? kChannels : channels;
+  const std::size_t rightOffset = kChannels == 1 ? 0 : 1;
+  constexpr std::size_t kGroup = 16;
+  unsigned loud = 0;
+  std::size_t i = 0;
+  for (; i + kGroup <= count; i += kGroup)
+  {
+    for (std::size_t j = i; j < i + kGroup; ++j)
+    {
+      l[j] = CheckedSample(in[j * stride], loud);
+      r[j] = CheckedSample(in[j * stride + rightOffset], loud);
+    }
+  }
+  for (; i < count; ++i)
+  {
+    l[i] = CheckedSample(in[i * stride], loud);
+    r[i] = CheckedSample(in[i * stride + rightOffset], loud);
+  }
+  return loud;
+}
+
+// Appends count interleaved frames of `channels` values each to left and
+// right, split first into splitL/splitR (at least count values each, small
+// enough to stay in the processor's cache): appending a finished piece writes
+// the channels' memory once, where growing them first would fill it with
+// zeros and then write it again. False when a sample is louder than a file
+// may be.
+bool AppendFrames(const float* interleaved, std::size_t count, std::size_t channels, float* splitL, float* splitR,
+                  std::vector<float>& left, std::vector<float>& right)
+{
+  unsigned loud = 0;
+  if (channels == 2)
+    loud = SplitFrames<2>(interleaved, count, channels, splitL, splitR);
+  else if (channels == 1)
+    loud = SplitFrames<1>(interleaved, count, channels, splitL, splitR);
+  else
+    loud = SplitFrames<0>(interleaved, count, channels, splitL, splitR);
+  left.insert(left.end(), splitL, splitL + count);
+  right.insert(right.end(), splitR, splitR + count);
+  return loud == 0;
 }
 
 // Fills the result's sample from the file; returns the error text otherwise.
@@ -272,10 +326,14 @@ std::string ReadSample(const std::string& path, SampleData& sample, const Cancel
   // x/8388608 for 24 bits. 8-bit samples are read as (u - 128) / 128 for
   // unsigned WAV data and s / 128 for signed AIFF data, so 8-bit silence
   // reads exactly 0 and the largest value 127/128. Float samples are copied.
-  // The file is read a piece at a time; only the first two channels are kept.
+  // The file is read a piece at a time into a small interleaved buffer that
+  // stays in the processor's cache, and each piece goes straight into the two
+  // channels; only the first two channels are kept.
   const auto channels = static_cast<std::size_t>(info.channels);
   const std::size_t framesPerRead = std::max<std::size_t>(1, kValuesPerRead / channels);
   std::vector<float> piece(framesPerRead * channels);
+  std::vector<float> splitL(framesPerRead);
+  std::vector<float> splitR(framesPerRead);
   sample.left.reserve(static_cast<std::size_t>(frames));
   sample.right.reserve(static_cast<std::size_t>(frames));
   std::uint64_t framesRead = 0;
@@ -287,16 +345,9 @@ std::string ReadSample(const std::string& path, SampleData& sample, const Cancel
     const sf_count_t got = sf_readf_float(opened.file.get(), piece.data(), wanted);
     if (got <= 0)
       break;
-    for (sf_count_t i = 0; i < got; ++i)
-    {
-      const float* frame = piece.data() + static_cast<std::size_t>(i) * channels;
-      const float left = frame[0];
-      const float right = channels > 1 ? frame[1] : left;
-      if (TooLoud(left) || TooLoud(right))
-        return kLevelText;
-      sample.left.push_back(FiniteOrSilent(left));
-      sample.right.push_back(FiniteOrSilent(right));
-    }
+    if (!AppendFrames(piece.data(), static_cast<std::size_t>(got), channels, splitL.data(), splitR.data(),
+                      sample.left, sample.right))
+      return kLevelText;
     framesRead += static_cast<std::uint64_t>(got);
   }
   if (framesRead == 0)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace mokan::test {
@@ -56,6 +57,13 @@ inline void WaitIdle(MokanProcessor& engine)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   FAIL() << "engine did not become idle";
+}
+
+// Frames in the engine's cache; 0 when it holds none.
+inline size_t CachedFrames(MokanProcessor& engine)
+{
+  std::lock_guard<std::mutex> lock(engine.mMutex);
+  return engine.mCachedLeft ? engine.mCachedLeft->size() : 0;
 }
 
 // Small, fast settings: low rate and a short riser keep the renders cheap.

@@ -12,6 +12,7 @@ namespace {
 
 using mokan::MokanProcessor;
 
+using mokan::test::CachedFrames;
 using mokan::test::MakeConstant;
 using mokan::test::MakeHit;
 using mokan::test::UseFastSettings;
@@ -100,7 +101,7 @@ TEST(MokanProcessorRender, PublishesRiserWithTimingAndVersion)
   for (float v : riser->left)
     peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.01f);
-  EXPECT_FALSE(engine.mCachedLeft.empty());
+  EXPECT_NE(CachedFrames(engine), 0u);
 }
 
 TEST(MokanProcessorRender, QuickRequestsOnlyNewestPublishes)
@@ -143,7 +144,7 @@ TEST(MokanProcessorRender, EmptySampleKeepsPreviousRiser)
 
   const int version = engine.setSample(nullptr, 0.0, 0.0);
   EXPECT_EQ(version, before->sampleVersion + 1);
-  EXPECT_TRUE(engine.mCachedLeft.empty());
+  EXPECT_EQ(CachedFrames(engine), 0u);
   WaitIdle(engine);
   EXPECT_EQ(engine.mLatestRiser.load(), before);
   EXPECT_TRUE(engine.mRiserReady.load()) << "the flag keeps its value";
@@ -165,7 +166,7 @@ TEST(MokanProcessorRender, ResamplesOnlyBeyondHalfHertz)
     WaitIdle(engine);
     auto riser = engine.consumeRiser();
     ASSERT_NE(riser, nullptr);
-    EXPECT_EQ(engine.mCachedLeft.size(), c.expectedCache) << c.sourceRate;
+    EXPECT_EQ(CachedFrames(engine), c.expectedCache) << c.sourceRate;
     EXPECT_EQ(riser->sampleRate, 44100.0);
     EXPECT_EQ(riser->left.size(), c.expectedCache);
     EXPECT_EQ(riser->riserFrames, 0);
@@ -179,7 +180,7 @@ TEST(MokanProcessorRender, SilentRegionAtLushZeroLeavesOneFrame)
   engine.setLush(0.0f);
   engine.setSample(MakeConstant(800, 8000.0, 0.0f), 0.0, 0.0);
   WaitIdle(engine);
-  EXPECT_EQ(engine.mCachedLeft.size(), 1u);
+  EXPECT_EQ(CachedFrames(engine), 1u);
   auto riser = engine.consumeRiser();
   ASSERT_NE(riser, nullptr);
   EXPECT_EQ(static_cast<int>(riser->left.size()), riser->riserFrames + riser->tailFrames);
@@ -192,7 +193,7 @@ TEST(MokanProcessorRender, SynchronousRestretchUsesCacheWithoutFadeIn)
   engine.setSample(MakeConstant(2000, 8000.0, 0.5f), 0.0, 0.0);
   WaitIdle(engine);
   engine.consumeRiser();
-  ASSERT_FALSE(engine.mCachedLeft.empty());
+  ASSERT_NE(CachedFrames(engine), 0u);
 
   engine.setRiserLength(1.0, true);
   // Published on the calling thread, before the setter returned.
@@ -222,13 +223,13 @@ TEST(MokanProcessorRender, StretchOnlyAfterLushChangeRunsFullStage)
   UseFastSettings(engine);
   engine.setSample(MakeHit(2000, 8000.0), 0.0, 0.0);
   WaitIdle(engine);
-  const size_t before = engine.mCachedLeft.size();
+  const size_t before = CachedFrames(engine);
   engine.setLush(1.0f);
-  EXPECT_TRUE(engine.mCachedLeft.empty());
+  EXPECT_EQ(CachedFrames(engine), 0u);
   engine.setBPM(200.0, false);
   WaitIdle(engine);
-  EXPECT_FALSE(engine.mCachedLeft.empty());
-  EXPECT_NE(engine.mCachedLeft.size(), before) << "the cache was rebuilt with the new Lush";
+  EXPECT_NE(CachedFrames(engine), 0u);
+  EXPECT_NE(CachedFrames(engine), before) << "the cache was rebuilt with the new Lush";
   auto riser = engine.consumeRiser();
   ASSERT_NE(riser, nullptr);
   EXPECT_EQ(riser->riserFrames, 1200);

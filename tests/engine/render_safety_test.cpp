@@ -169,25 +169,40 @@ TEST(RenderCancel, ANewerRequestStopsTheStretchItOvertakes)
   EXPECT_TRUE(WaitUntil([] { return gStretchesEntered.load() == 2; }));
 }
 
+// Each channel asks before each piece of 4096 frames, both at once when the
+// reverb runs on two threads: four answers "go on" let exactly four pieces
+// run, however the two channels shared them, and nothing after them is
+// written.
 TEST(RenderCancel, TheReverbStopsAtItsNextCheck)
 {
   constexpr size_t kFrames = 48000;
+  constexpr size_t kPiece = 4096;
   std::vector<float> inL(kFrames, 0.0f), inR(kFrames, 0.0f);
   inL[0] = inR[0] = 1.0f;
-  std::vector<float> outL(kFrames, 7.0f), outR(kFrames, 7.0f);
 
-  int asked = 0;
-  const CancelCheck cancelAtThirdCheck([&asked] { return ++asked >= 3; });
-  const mokan::AirwindowsReverbEngine reverb;
-  reverb.ProcessStereo(inL.data(), inR.data(), outL.data(), outR.data(), kFrames, 48000.0,
-                       mokan::ReverbSettings{0.5f}, cancelAtThirdCheck);
+  for (const auto threads : {mokan::EReverbThreads::kOne, mokan::EReverbThreads::kTwo})
+  {
+    SCOPED_TRACE(threads == mokan::EReverbThreads::kOne ? "one thread" : "two threads");
+    std::vector<float> outL(kFrames, 7.0f), outR(kFrames, 7.0f);
+    std::atomic<int> asked{0};
+    const CancelCheck cancelFromFifthCheck([&asked] { return ++asked >= 5; });
+    const mokan::AirwindowsReverbEngine reverb(threads);
+    reverb.ProcessStereo(inL.data(), inR.data(), outL.data(), outR.data(), kFrames, 48000.0,
+                         mokan::ReverbSettings{0.5f}, cancelFromFifthCheck);
 
-  EXPECT_EQ(asked, 3);
-  // Two pieces of 4096 frames ran; nothing after them was written.
-  const auto untouched = [](float v) { return v == 7.0f; };
-  EXPECT_FALSE(std::all_of(outL.begin(), outL.begin() + 8192, untouched));
-  EXPECT_TRUE(std::all_of(outL.begin() + 8192, outL.end(), untouched));
-  EXPECT_TRUE(std::all_of(outR.begin() + 8192, outR.end(), untouched));
+    EXPECT_EQ(asked.load(), 6) << "each channel stops at the first check that says so";
+    const auto untouched = [](float v) { return v == 7.0f; };
+    size_t pieces = 0;
+    for (const std::vector<float>* out : {&outL, &outR})
+    {
+      const size_t written =
+          static_cast<size_t>(std::find_if(out->begin(), out->end(), untouched) - out->begin());
+      EXPECT_EQ(written % kPiece, 0u) << "whole pieces only";
+      EXPECT_TRUE(std::all_of(out->begin() + static_cast<std::ptrdiff_t>(written), out->end(), untouched));
+      pieces += written / kPiece;
+    }
+    EXPECT_EQ(pieces, 4u);
+  }
 }
 
 } // namespace

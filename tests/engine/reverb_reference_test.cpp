@@ -4,12 +4,15 @@
 // first few hundred frames hold little more than the dither; 12 000 frames let
 // the feedback go round the matrix at least twice, which makes any change to
 // a line's feed, a constant, the modulation, the filters or the dither show.
+// A third signal is so faint that its samples straddle the level below which
+// the kernel replaces its input by noise, which pins that level too.
 #include "engine/matrix_verb.h"
 #include "engine/reverb.h"
 #include "tests/engine/reference_render.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -45,6 +48,21 @@ ref::Stereo Noise()
   return s;
 }
 
+// Noise that fades from 1e-19 to 1e-27 over the buffer: some samples lie on
+// either side of the 1.18e-23 below which the kernel takes its noise instead,
+// and the reverb of earlier samples stays faint enough for either choice to show.
+ref::Stereo Faint()
+{
+  ref::Stereo s = Noise();
+  for (size_t i = 0; i < kFrames; ++i)
+  {
+    const float level = 2.0f * std::pow(10.0f, -19.0f - 8.0f * static_cast<float>(i) / kFrames);
+    s.left[i] *= level;
+    s.right[i] *= level;
+  }
+  return s;
+}
+
 bool SameBits(float a, float b)
 {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -73,7 +91,8 @@ TEST(ReverbReferenceTest, EngineMatchesTheReferenceForImpulseAndNoise)
   const mokan::AirwindowsReverbEngine engine;
   for (const double rate : {44100.0, 48000.0})
     for (const float lush : {0.15f, 0.4f, 1.0f})
-      for (const auto& [signalName, in] : {std::pair{"impulse", Impulse()}, std::pair{"noise", Noise()}})
+      for (const auto& [signalName, in] :
+           {std::pair{"impulse", Impulse()}, std::pair{"noise", Noise()}, std::pair{"faint noise", Faint()}})
       {
         SCOPED_TRACE(testing::Message() << signalName << " at " << rate << " Hz, Lush " << lush);
         ref::Stereo out{std::vector<float>(kFrames, 0.0f), std::vector<float>(kFrames, 0.0f)};

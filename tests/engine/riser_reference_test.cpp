@@ -5,14 +5,16 @@
 // other step (trim, reverb, silence threshold from the peak, reversal, the
 // 25 ms fade-in, the release or beat-tail fade) is pinned exactly. The same
 // model checks the engine's bookkeeping around a render: the synchronous
-// re-stretch after a Lush change, the cache of an overtaken render and the
-// Lush tolerance.
+// re-stretch after a Lush change, the cache and the riser of an overtaken
+// render and the Lush tolerance.
 #include "engine/processor.h"
+#include "engine/stretch.h"
 #include "tests/engine/reference_render.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -32,9 +34,10 @@ using mokan::MokanProcessor;
 constexpr double kRate = 48000.0;
 constexpr int kHitFrames = 4800;
 
-// A 0.1 s hit: noise and a low tone under an exponential decay (decay 0 holds
-// the level), left and right different.
-std::shared_ptr<mokan::SampleData> MakeHit(float peak, float decay)
+// A hit of kHitFrames frames at the given rate: noise and a low tone under an
+// exponential decay (decay 0 holds the level), left and right different, the
+// right channel rightGain times as loud as the left.
+std::shared_ptr<mokan::SampleData> MakeHit(float peak, float decay, double rate = kRate, float rightGain = 1.0f)
 {
   auto hit = std::make_shared<mokan::SampleData>();
   hit->left.resize(kHitFrames);
@@ -44,12 +47,12 @@ std::shared_ptr<mokan::SampleData> MakeHit(float peak, float decay)
   {
     noise = noise * 1664525u + 1013904223u;
     const float hiss = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-    const float tone = std::sin(6.2831853f * 90.0f * static_cast<float>(i) / static_cast<float>(kRate));
+    const float tone = std::sin(6.2831853f * 90.0f * static_cast<float>(i) / static_cast<float>(rate));
     const float envelope = peak * std::exp(-decay * static_cast<float>(i) / kHitFrames);
     hit->left[i] = envelope * (0.6f * tone + 0.4f * hiss);
-    hit->right[i] = envelope * (0.6f * tone - 0.4f * hiss);
+    hit->right[i] = rightGain * envelope * (0.6f * tone - 0.4f * hiss);
   }
-  hit->sampleRate = kRate;
+  hit->sampleRate = rate;
   hit->numChannels = 2;
   return hit;
 }
@@ -62,9 +65,18 @@ const std::shared_ptr<mokan::SampleData>& LoudHit()
 
 // So quiet that half the reverb's peak lies below the 0.032 ceiling of the
 // silence threshold; its level holds, so the cut falls in the reverb's tail.
+// The right channel is the louder: a peak taken from the left alone moves the cut.
 const std::shared_ptr<mokan::SampleData>& QuietHit()
 {
-  static const auto hit = MakeHit(0.02f, 0.0f);
+  static const auto hit = MakeHit(0.02f, 0.0f, kRate, 1.5f);
+  return hit;
+}
+
+// As quiet, with the left channel the louder, at 44.1 kHz, where 25 ms are
+// 1102.5 frames and the fade-in and release lengths must round up to 1103.
+const std::shared_ptr<mokan::SampleData>& QuietHitAt44100()
+{
+  static const auto hit = MakeHit(0.03f, 0.0f, 44100.0, 0.5f);
   return hit;
 }
 
@@ -164,12 +176,13 @@ const RiserCase kRiserCases[] = {
   {"quiet hit, fixed release of 20 ms", QuietHit, true, {}, 2.0, 20.0, false},
   {"loud hit, beat tail, trimmed", LoudHit, false, {5.0, 10.0}, 2.0, 50.0, true},
   {"quiet hit, beat tail", QuietHit, true, {}, 1.0, 0.0, true},
+  {"quiet hit at 44.1 kHz, fixed release of 25 ms", QuietHitAt44100, true, {}, 2.0, 25.0, false},
 };
 
-// An engine at 48 kHz and the case's length and release, rendering the case's hit at the given tempo.
+// An engine at the hit's rate and the case's length and release, rendering the case's hit at the given tempo.
 void StartRender(MokanProcessor& engine, const RiserCase& c, double bpm)
 {
-  engine.setSampleRate(kRate);
+  engine.setSampleRate(c.hit()->sampleRate);
   engine.setRiserLength(c.beats, false);
   engine.setRiserRelease(c.releaseMs, c.beatTail ? mokan::kTransitionBeatTail : mokan::kTransitionFixedRelease,
                          false);
@@ -183,12 +196,13 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
   for (const RiserCase& c : kRiserCases)
   {
     SCOPED_TRACE(c.name);
+    const double rate = c.hit()->sampleRate;
     const ref::Stereo& reversed = ReferenceReversed(*c.hit(), c.trims, kLush);
     const int n = static_cast<int>(reversed.left.size());
     ASSERT_EQ(0.5f * Peak(reversed) < 0.032f, c.quiet) << "the hit does not pick the intended threshold";
-    const double bpm = ref::TempoForUnitRatio(kRate, c.beats, c.releaseMs, c.beatTail, n);
+    const double bpm = ref::TempoForUnitRatio(rate, c.beats, c.releaseMs, c.beatTail, n);
     ASSERT_GT(bpm, 0.0) << "no tempo gives a stretch ratio of exactly 1 for " << n << " frames";
-    const ref::RiserTiming timing = ref::Timing(kRate, bpm, c.beats, c.releaseMs, c.beatTail, n);
+    const ref::RiserTiming timing = ref::Timing(rate, bpm, c.beats, c.releaseMs, c.beatTail, n);
     ASSERT_EQ(timing.ratio, 1.0);
     if (c.beatTail)
     {
@@ -202,17 +216,48 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
     const auto riser = engine.consumeRiser();
     ASSERT_NE(riser, nullptr);
 
-    EXPECT_EQ(riser->sampleRate, kRate);
+    EXPECT_EQ(riser->sampleRate, rate);
     EXPECT_EQ(riser->sampleVersion, engine.mSampleVersion);
     EXPECT_EQ(riser->riserFrames, timing.riserFrames);
     EXPECT_EQ(riser->crossfadeHalfFrames, timing.crossfadeHalfFrames);
     EXPECT_EQ(riser->releaseFrames, timing.releaseFrames);
     EXPECT_EQ(riser->tailFrames, timing.tailFrames);
     EXPECT_EQ(riser->transitionMode, c.beatTail ? mokan::kTransitionBeatTail : mokan::kTransitionFixedRelease);
-    ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(reversed, kRate, timing, c.beatTail, true));
+    ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(reversed, rate, timing, c.beatTail, true));
 
     std::lock_guard<std::mutex> lock(engine.mMutex);
-    ExpectSameChannels(engine.mCachedLeft, engine.mCachedRight, reversed);
+    ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
+    ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, reversed);
+  }
+}
+
+// Risers that are really stretched: the engine's, with its reverb on two
+// threads, against the reference's reversed reverb (one thread, step by step)
+// through the same stretch and the reference's fades. The stretch is the one
+// step the reference does not model; everything around it stays pinned.
+TEST(RiserReferenceTest, StretchedRisersMatchTheReferenceThroughTheSameStretch)
+{
+  constexpr float kLush = 0.4f;
+  for (const RiserCase& c : {kRiserCases[0], kRiserCases[3]})
+  {
+    SCOPED_TRACE(c.name);
+    const ref::Stereo& reversed = ReferenceReversed(*c.hit(), c.trims, kLush);
+    constexpr double kBpm = 137.0;
+    const ref::RiserTiming timing =
+        ref::Timing(kRate, kBpm, c.beats, c.releaseMs, c.beatTail, static_cast<int>(reversed.left.size()));
+    ASSERT_NE(timing.ratio, 1.0);
+
+    MokanProcessor engine;
+    StartRender(engine, c, kBpm);
+    WaitIdle(engine);
+    const auto riser = engine.consumeRiser();
+    ASSERT_NE(riser, nullptr);
+
+    ref::Stereo stretched;
+    mokan::stretchBufferStereo(reversed.left, reversed.right, timing.ratio, stretched.left, stretched.right, kRate,
+                               mokan::kStretchQualityHigh);
+    ASSERT_EQ(stretched.left.size(), static_cast<size_t>(timing.riserFrames + timing.tailFrames));
+    ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(stretched, kRate, timing, c.beatTail, true));
   }
 }
 
@@ -254,7 +299,8 @@ TEST(RiserReferenceTest, SynchronousRestretchAfterLushChangeRendersTheNewLush)
     ExpectSameChannels(riser->left, riser->right, withFadeIn);
 
   std::lock_guard<std::mutex> lock(engine.mMutex);
-  ExpectSameChannels(engine.mCachedLeft, engine.mCachedRight, after);
+  ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
+  ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, after);
 }
 
 #if defined(__GLIBC__)
@@ -291,7 +337,7 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     ASSERT_TRUE(WaitFor([&] { return hit.use_count() > holders + 1; }));
     {
       std::lock_guard<std::mutex> lock(engine.mMutex);
-      if (!engine.mCachedLeft.empty())
+      if (engine.mCachedLeft != nullptr)
         continue;
       // Past its snapshot, the render next takes the lock to write the cache.
       ASSERT_TRUE(WaitFor([&] { return HasWaiter(engine.mMutex); }));
@@ -301,8 +347,8 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     ASSERT_TRUE(WaitFor([&] { return engine.activeWorkerCount() == 0; }));
 
     std::lock_guard<std::mutex> lock(engine.mMutex);
-    EXPECT_TRUE(engine.mCachedLeft.empty());
-    EXPECT_TRUE(engine.mCachedRight.empty());
+    EXPECT_EQ(engine.mCachedLeft, nullptr);
+    EXPECT_EQ(engine.mCachedRight, nullptr);
     EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
     EXPECT_FALSE(engine.mRiserReady.load());
     EXPECT_LT(engine.mCompletedGeneration.load(), generation);
@@ -310,6 +356,43 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
   }
   GTEST_SKIP() << "the render reached its cache write before the test could hold it back, five times";
 #endif
+}
+
+// The engine whose render StretchThenOvertake overtakes, once.
+std::atomic<MokanProcessor*> gEngineToOvertake{nullptr};
+
+// The real stretch, after which a newer request takes its number, as every
+// setter does under the engine's lock.
+void StretchThenOvertake(const std::vector<float>& inL, const std::vector<float>& inR, double ratio,
+                         std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
+                         mokan::EStretchQuality quality, const mokan::CancelCheck& cancelled)
+{
+  mokan::stretchBufferStereo(inL, inR, ratio, outL, outR, sampleRate, quality, cancelled);
+  if (MokanProcessor* engine = gEngineToOvertake.exchange(nullptr))
+  {
+    std::lock_guard<std::mutex> lock(engine->mMutex);
+    ++engine->mGeneration;
+  }
+}
+
+// A render overtaken after its last long step, with a finished riser in hand,
+// must still not publish it: the riser of the newer request would otherwise be
+// preceded, or replaced, by one made from older settings.
+TEST(RiserReferenceTest, RenderOvertakenAfterItsStretchPublishesNothing)
+{
+  MokanProcessor engine(&StretchThenOvertake);
+  engine.setSampleRate(kRate);
+  WaitIdle(engine);
+  const int generation = engine.mGeneration.load() + 1;
+  gEngineToOvertake = &engine;
+  engine.setSample(LoudHit(), 0.0, 0.0);
+
+  EXPECT_TRUE(WaitFor([&] { return gEngineToOvertake.load() == nullptr && engine.activeWorkerCount() == 0; }));
+  gEngineToOvertake = nullptr;
+  EXPECT_GT(engine.mGeneration.load(), generation) << "the render was not overtaken";
+  EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_LT(engine.mCompletedGeneration.load(), generation);
 }
 
 // Lush is pushed from the audio thread on every block; a change below 1e-6 must
@@ -321,7 +404,7 @@ TEST(RiserReferenceTest, LushChangeBelowToleranceKeepsTheCacheAboveRebuilds)
   StartRender(engine, c, 120.0);
   WaitIdle(engine);
   const int generation = engine.mGeneration.load();
-  const std::vector<float> cache = engine.mCachedLeft;
+  const std::vector<float> cache = engine.mCachedLeft ? *engine.mCachedLeft : std::vector<float>{};
   ASSERT_FALSE(cache.empty());
 
   engine.setLush(0.4f + 0.9e-6f);
@@ -329,7 +412,8 @@ TEST(RiserReferenceTest, LushChangeBelowToleranceKeepsTheCacheAboveRebuilds)
   EXPECT_EQ(engine.mLush, 0.4f);
   {
     std::lock_guard<std::mutex> lock(engine.mMutex);
-    EXPECT_EQ(engine.mCachedLeft, cache);
+    ASSERT_NE(engine.mCachedLeft, nullptr);
+    EXPECT_EQ(*engine.mCachedLeft, cache);
   }
 
   engine.setLush(0.4f - 1.1e-6f);

@@ -1,17 +1,23 @@
 // While riser and hit play, ProcessBlock must neither allocate nor free
 // memory nor take a lock; a block that takes up a finished riser takes the
-// sample mutex and no other lock, and frees nothing. This test binary counts
+// sample mutex and no other lock, and frees nothing; a block that pushes a
+// changed setting into the engine while renders of a long sample run takes
+// the engine's mutex and no other lock, and allocates and frees nothing. This test binary counts
 // them with the allocation, free and lock counters of the test support, which
 // also tell which mutex was locked (skipped under the sanitizers, whose
 // allocator and mutexes cannot be replaced).
 #include "tests/plugin/plugin_test_support.h"
+#include "tests/plugin/sample_jobs_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/realtime_counters.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #if MOKAN_COUNT_ALLOCATIONS
 
@@ -111,6 +117,103 @@ TEST(RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhilePlaying)
 
 namespace {
 
+// A 5 s stereo noise sample at 44.1 kHz: each full render of it runs a
+// 10 s reverb, each re-stretch squeezes 10 s into a few beats.
+std::shared_ptr<mokan::SampleData> LongSample()
+{
+  constexpr int kFrames = 5 * 44100;
+  auto sample = std::make_shared<mokan::SampleData>();
+  sample->left.resize(kFrames);
+  sample->right.resize(kFrames);
+  uint32_t state = 5;
+  for (int i = 0; i < kFrames; ++i)
+  {
+    state = state * 1664525u + 1013904223u;
+    const float noise = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+    sample->left[static_cast<size_t>(i)] = 0.3f * noise;
+    sample->right[static_cast<size_t>(i)] = -0.2f * noise;
+  }
+  sample->sampleRate = 44100.0;
+  sample->numChannels = 2;
+  return sample;
+}
+
+bool EngineIdle(mokan::MokanProcessor& engine)
+{
+  return engine.mCompletedGeneration.load() == engine.mGeneration.load() && engine.activeWorkerCount() == 0;
+}
+
+} // namespace
+
+// While riser and hit play, the host changes Lush (the engine holds the
+// only reference to a cache of megabytes, which the change empties), then
+// the tempo on every block and the riser length once, while the engine
+// renders the long sample anew: each block pushes its change into the
+// engine under the engine's mutex, which waits for no render. The render
+// thread, not the audio thread, frees the emptied cache.
+TEST(RealtimeSafety, SettingChangesWhileLongRendersRunTakeOnlyTheEngineMutex)
+{
+  constexpr int kBlock = 512;
+  constexpr int kBlocks = 200;
+  PlayerRig rig(44100.0, kBlock);
+  rig.Load(MakeRiser((kBlocks + 20) * kBlock, (kBlocks + 10) * kBlock, 110, 0.2f, 0), MakeHit(20000, 0.4f));
+  rig.host.SetTempo(100.0);
+  rig.plug->GetParam(kParamLush)->Set(40.0);
+  rig.host.ProcessBlock(kBlock); // settings reach the engine before counting starts
+  mokan::MokanProcessor& engine = MOKANTestAccess::Engine(*rig.plug);
+  engine.setSample(LongSample(), 0.0, 0.0); // as the load job would
+  ASSERT_TRUE(mokan_test::WaitUntil([&engine] { return EngineIdle(engine); }));
+  std::weak_ptr<const std::vector<float>> cache;
+  {
+    std::lock_guard<std::mutex> lock(engine.mMutex);
+    cache = engine.mCachedLeft;
+  }
+  ASSERT_EQ(cache.use_count(), 1) << "the engine alone holds its cache";
+  rig.NoteOn(0);
+  rig.host.ProcessBlock(kBlock);
+  ASSERT_GE(MOKANTestAccess::RiserPos(*rig.plug), 0);
+
+  std::vector<double> left(kBlock);
+  std::vector<double> right(kBlock);
+  double* outputs[2] = {left.data(), right.data()};
+  iplug::ITimeInfo timeInfo;
+  int allocations = 0;
+  int frees = 0;
+  int locks = 0;
+  int otherLocks = 0;
+  bool renderingAfterLush = false;
+  bool renderingAtEnd = false;
+  {
+    CountingScope scope(engine.mMutex.native_handle());
+    for (int block = 0; block < kBlocks; ++block)
+    {
+      timeInfo.mTempo = 100.0 + 0.2 * block;
+      rig.plug->SetTimeInfo(timeInfo);
+      if (block == 0)
+        rig.plug->GetParam(kParamLush)->Set(60.0);
+      if (block == 130)
+        rig.plug->GetParam(kParamRiserLength)->Set(3.0);
+      rig.plug->ProcessBlock(nullptr, outputs, kBlock);
+      if (block == 0)
+        renderingAfterLush = engine.activeWorkerCount() > 0;
+    }
+    renderingAtEnd = engine.activeWorkerCount() > 0;
+    allocations = scope.Allocations();
+    frees = scope.Frees();
+    locks = scope.Locks();
+    otherLocks = scope.LocksOfOtherMutexes();
+  }
+  EXPECT_TRUE(renderingAfterLush && renderingAtEnd) << "renders ran throughout";
+  EXPECT_GE(MOKANTestAccess::RiserPos(*rig.plug), 0) << "the riser played throughout";
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
+  EXPECT_EQ(locks, kBlocks + 1) << "one lock of the engine's mutex per changed setting";
+  EXPECT_EQ(otherLocks, 0);
+  EXPECT_TRUE(mokan_test::WaitUntil([&cache] { return cache.expired(); })) << "freed by the render thread";
+}
+
+namespace {
+
 // An old riser (level 0.2) and hit are in use, and with oldPairPlaying a note
 // plays them. Then a new pair (riser level 0.3) is ready; the engine no
 // longer holds the old riser, and the main thread has freed what the first
@@ -189,6 +292,10 @@ TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
 
 #else
 
+TEST(RealtimeSafety, SettingChangesWhileLongRendersRunTakeOnlyTheEngineMutex)
+{
+  GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
+}
 TEST(RealtimeSafety, ATakeUpBlockLocksOnlyTheSampleMutexAndFreesNothing)
 {
   GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";

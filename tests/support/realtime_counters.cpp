@@ -18,6 +18,9 @@ thread_local int tFrees = 0;
 thread_local int tLocks = 0;
 // The mutexes locked, in order (the first few).
 thread_local pthread_mutex_t* tLocked[8] = {};
+// The mutex a scope allows, and the locks of all others.
+thread_local const pthread_mutex_t* tAllowed = nullptr;
+thread_local int tOtherLocks = 0;
 
 void CountAllocation()
 {
@@ -92,6 +95,8 @@ static void CountLock(pthread_mutex_t* mutex)
   if (tLocks < static_cast<int>(std::size(tLocked)))
     tLocked[tLocks] = mutex;
   ++tLocks;
+  if (mutex != tAllowed)
+    ++tOtherLocks;
 }
 
 int pthread_mutex_lock(pthread_mutex_t* mutex)
@@ -134,11 +139,15 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace mokan::test {
 
-CountingScope::CountingScope()
+CountingScope::CountingScope() : CountingScope(nullptr) {}
+
+CountingScope::CountingScope(const pthread_mutex_t* allowed)
 {
   tAllocations = 0;
   tFrees = 0;
   tLocks = 0;
+  tAllowed = allowed;
+  tOtherLocks = 0;
   tCounting = true;
 }
 
@@ -146,6 +155,7 @@ CountingScope::~CountingScope() { tCounting = false; }
 int CountingScope::Allocations() const { return tAllocations; }
 int CountingScope::Frees() const { return tFrees; }
 int CountingScope::Locks() const { return tLocks; }
+int CountingScope::LocksOfOtherMutexes() const { return tOtherLocks; }
 
 NotCounted::NotCounted() { tCounting = false; }
 NotCounted::~NotCounted() { tCounting = true; }

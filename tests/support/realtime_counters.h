@@ -24,6 +24,9 @@ class CountingScope
 {
 public:
   CountingScope();
+  // Also counts, however many there are, the locks of mutexes other than
+  // `allowed`: LocksOfOtherMutexes.
+  explicit CountingScope(const pthread_mutex_t* allowed);
   ~CountingScope();
   CountingScope(const CountingScope&) = delete;
   CountingScope& operator=(const CountingScope&) = delete;
@@ -33,6 +36,8 @@ public:
   // The locks of mutexes other than `allowed` (the first few locks are told
   // apart; any beyond them count as others).
   int LocksOtherThan(const pthread_mutex_t* allowed) const;
+  // The locks of mutexes other than the one given at construction.
+  int LocksOfOtherMutexes() const;
 };
 
 // Pauses the counting of this thread while it lives: the test's own work

@@ -1,0 +1,168 @@
+// The reverb split into its two channels: one-channel kernels, the channels on
+// two threads, and the silent tail the reverb makes itself all give exactly
+// the bits of the stereo kernel on one thread.
+#include "engine/matrix_verb.h"
+#include "engine/reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using mokan::AirwindowsMatrixVerb;
+using mokan::AirwindowsMatrixVerbParams;
+using mokan::AirwindowsReverbEngine;
+using mokan::EMatrixVerbChannel;
+using mokan::EReverbThreads;
+
+struct Stereo
+{
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
+// A noise burst and a tone over the first `loud` frames, silence after;
+// left and right different.
+Stereo Hit(size_t frames, size_t loud)
+{
+  Stereo s{std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)};
+  uint32_t state = 99;
+  for (size_t i = 0; i < loud && i < frames; ++i)
+  {
+    state = state * 1664525u + 1013904223u;
+    const float noise = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+    const float tone = static_cast<float>(i % 200) / 100.0f - 1.0f;
+    s.left[i] = 0.5f * noise + 0.3f * tone;
+    s.right[i] = -0.4f * noise + 0.2f * tone;
+  }
+  return s;
+}
+
+bool BitIdentical(const std::vector<float>& a, const std::vector<float>& b)
+{
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+void ExpectBitIdentical(const Stereo& actual, const Stereo& expected)
+{
+  EXPECT_TRUE(BitIdentical(actual.left, expected.left)) << "left";
+  EXPECT_TRUE(BitIdentical(actual.right, expected.right)) << "right";
+}
+
+// The engine's mix computed the plain way: the stereo kernel on this thread
+// over the whole buffer, then dry and wet mixed frame by frame.
+Stereo StereoKernelReverb(const Stereo& in, double rate, float lush)
+{
+  AirwindowsMatrixVerb kernel;
+  kernel.sampleRate = rate;
+  Stereo wet{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+  kernel.ProcessStereo(in.left.data(), in.right.data(), wet.left.data(), wet.right.data(), in.left.size(),
+                       mokan::MatrixVerbParamsForLush(lush));
+  Stereo out = wet;
+  for (size_t i = 0; i < in.left.size(); ++i)
+  {
+    out.left[i] = in.left[i] * (1.0f - 0.5f * lush) + (wet.left[i] * lush) * 3.0f;
+    out.right[i] = in.right[i] * (1.0f - 0.5f * lush) + (wet.right[i] * lush) * 3.0f;
+  }
+  return out;
+}
+
+Stereo EngineReverb(const Stereo& in, double rate, float lush, EReverbThreads threads)
+{
+  const AirwindowsReverbEngine engine(threads);
+  Stereo out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+  engine.ProcessStereo(in.left.data(), in.right.data(), out.left.data(), out.right.data(), in.left.size(), rate,
+                       mokan::ReverbSettings{lush});
+  return out;
+}
+
+// Long enough for the feedback to go round the matrix many times, and not a
+// whole number of the engine's 4096-frame pieces.
+constexpr size_t kFrames = 30001;
+
+TEST(ReverbThreads, TwoThreadsGiveTheBitsOfTheStereoKernelOnOneThread)
+{
+  const Stereo in = Hit(kFrames, 6000);
+  for (const double rate : {44100.0, 96000.0})
+  {
+    for (const float lush : {0.15f, 0.4f, 1.0f})
+    {
+      SCOPED_TRACE(std::to_string(rate) + " Hz, Lush " + std::to_string(lush));
+      const Stereo expected = StereoKernelReverb(in, rate, lush);
+      ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kTwo), expected);
+      ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kOne), expected);
+    }
+  }
+}
+
+// Every control in use, the predelay and the cross-modulation of lines A and
+// E included, and the input given in uneven pieces.
+TEST(ReverbThreads, OneChannelKernelsMatchTheStereoKernelWithEveryControlInUse)
+{
+  const Stereo in = Hit(kFrames, 3000);
+  for (const float flavor : {0.5f, 0.1f, 0.9f})
+  {
+    SCOPED_TRACE(flavor);
+    const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, flavor, 0.5f, 0.7f};
+    AirwindowsMatrixVerb stereo;
+    AirwindowsMatrixVerb left(EMatrixVerbChannel::kLeft);
+    AirwindowsMatrixVerb right(EMatrixVerbChannel::kRight);
+    for (AirwindowsMatrixVerb* kernel : {&stereo, &left, &right})
+      kernel->sampleRate = 48000.0;
+    Stereo expected{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    Stereo actual = expected;
+    stereo.ProcessStereo(in.left.data(), in.right.data(), expected.left.data(), expected.right.data(), kFrames,
+                         params);
+    for (size_t done = 0, piece = 1; done < kFrames; done += piece, piece = piece * 3 + 1)
+    {
+      const size_t count = std::min(piece, kFrames - done);
+      left.ProcessChannel(in.left.data() + done, actual.left.data() + done, count, params);
+      right.ProcessChannel(in.right.data() + done, actual.right.data() + done, count, params);
+    }
+    ExpectBitIdentical(actual, expected);
+  }
+}
+
+// The reverb makes the silence after the input itself; the result is that of
+// the input with the zeros appended, wherever the input ends among the pieces.
+TEST(ReverbThreads, TheTailAfterTheInputIsTheReverbOfAppendedSilence)
+{
+  const AirwindowsReverbEngine engine;
+  for (const size_t inFrames : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{10000}})
+  {
+    SCOPED_TRACE(inFrames);
+    constexpr size_t kTail = 9000;
+    const Stereo hit = Hit(inFrames, inFrames);
+    Stereo padded = hit;
+    padded.left.resize(inFrames + kTail, 0.0f);
+    padded.right.resize(inFrames + kTail, 0.0f);
+    for (const float lush : {0.0f, 0.4f})
+    {
+      const Stereo expected = EngineReverb(padded, 48000.0, lush, EReverbThreads::kOne);
+      Stereo actual{std::vector<float>(inFrames + kTail, 7.0f), std::vector<float>(inFrames + kTail, 7.0f)};
+      engine.ProcessStereoWithTail(hit.left.data(), hit.right.data(), inFrames, kTail, actual.left.data(),
+                                   actual.right.data(), 48000.0, mokan::ReverbSettings{lush}, {});
+      ExpectBitIdentical(actual, expected);
+    }
+  }
+}
+
+// Outputs that are the other channel's input: the two channels must not read
+// what the other has already written.
+TEST(ReverbThreads, OutputsCrossingTheInputsGiveTheSameResult)
+{
+  const Stereo in = Hit(kFrames, 5000);
+  const Stereo expected = StereoKernelReverb(in, 48000.0, 0.5f);
+  Stereo crossed = in;
+  const AirwindowsReverbEngine engine;
+  engine.ProcessStereo(crossed.left.data(), crossed.right.data(), crossed.right.data(), crossed.left.data(),
+                       kFrames, 48000.0, mokan::ReverbSettings{0.5f});
+  EXPECT_TRUE(BitIdentical(crossed.right, expected.left));
+  EXPECT_TRUE(BitIdentical(crossed.left, expected.right));
+}
+
+} // namespace
