@@ -46,6 +46,20 @@ inline std::shared_ptr<SampleData> MakeConstant(int frames, double rate, float v
   return s;
 }
 
+// Waits (generously, against hangs) until condition holds; false on timeout.
+template <typename Condition>
+bool WaitUntil(Condition condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Waits (with a generous deadline against hangs) until every request has finished.
 inline void WaitIdle(MokanProcessor& engine)
 {

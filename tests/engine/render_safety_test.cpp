@@ -26,6 +26,7 @@ using mokan::MokanProcessor;
 using mokan::test::MakeHit;
 using mokan::test::UseFastSettings;
 using mokan::test::WaitIdle;
+using mokan::test::WaitUntil;
 
 // ---------------------------------------------------------------------------
 // Stretcher stand-ins. The engine takes a plain function, so they talk to the
@@ -78,20 +79,6 @@ void StretchUntilCancelled(const std::vector<float>&, const std::vector<float>&,
     ++gStretchesCancelled;
   outL.clear();
   outR.clear();
-}
-
-// Waits (generously) until condition holds; false on timeout.
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,20 +26,7 @@ using mokan::test::CachedFrames;
 using mokan::test::MakeHit;
 using mokan::test::UseFastSettings;
 using mokan::test::WaitIdle;
-
-// Waits (generously) until condition holds; false on timeout.
-template <typename Condition>
-bool WaitUntil(Condition condition)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using mokan::test::WaitUntil;
 
 TEST(WakeableThread, RunsForEveryWakeOnceMoreAndNeverAfterStop)
 {

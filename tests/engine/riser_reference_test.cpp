@@ -9,6 +9,7 @@
 // render and the Lush tolerance.
 #include "engine/processor.h"
 #include "engine/stretch.h"
+#include "tests/engine/engine_test_support.h"
 #include "tests/engine/reference_render.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +30,8 @@ namespace {
 
 namespace ref = mokan::reference;
 using mokan::MokanProcessor;
+using mokan::test::WaitIdle;
+using mokan::test::WaitUntil;
 
 constexpr double kRate = 48000.0;
 constexpr int kHitFrames = 4800;
@@ -132,32 +134,6 @@ void ExpectSameChannels(const std::vector<float>& left, const std::vector<float>
   EXPECT_TRUE(BitIdentical(right, expected.right))
     << "right: " << right.size() << " frames instead of " << expected.right.size()
     << ", first difference at frame " << FirstDifference(right, expected.right);
-}
-
-// Waits (with a generous deadline against hangs) until every request has finished.
-void WaitIdle(MokanProcessor& engine)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (std::chrono::steady_clock::now() < deadline)
-  {
-    if (engine.mCompletedGeneration.load() == engine.mGeneration.load() && engine.activeWorkerCount() == 0)
-      return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  FAIL() << "engine did not become idle";
-}
-
-// Waits until cond holds, with a generous deadline against hangs.
-bool WaitFor(const std::function<bool()>& cond)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!cond())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
 }
 
 struct RiserCase
@@ -334,17 +310,17 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     engine.setSample(hit, 0.0, 0.0);
 
     // The render holds its own reference to the hit once it has taken its snapshot.
-    ASSERT_TRUE(WaitFor([&] { return hit.use_count() > holders + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return hit.use_count() > holders + 1; }));
     {
       std::lock_guard<std::mutex> lock(engine.mMutex);
       if (engine.mCachedLeft != nullptr)
         continue;
       // Past its snapshot, the render next takes the lock to write the cache.
-      ASSERT_TRUE(WaitFor([&] { return HasWaiter(engine.mMutex); }));
+      ASSERT_TRUE(WaitUntil([&] { return HasWaiter(engine.mMutex); }));
       // A newer request takes its number, as every setter does under this lock.
       ++engine.mGeneration;
     }
-    ASSERT_TRUE(WaitFor([&] { return engine.activeWorkerCount() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine.activeWorkerCount() == 0; }));
 
     std::lock_guard<std::mutex> lock(engine.mMutex);
     EXPECT_EQ(engine.mCachedLeft, nullptr);
@@ -387,7 +363,7 @@ TEST(RiserReferenceTest, RenderOvertakenAfterItsStretchPublishesNothing)
   gEngineToOvertake = &engine;
   engine.setSample(LoudHit(), 0.0, 0.0);
 
-  EXPECT_TRUE(WaitFor([&] { return gEngineToOvertake.load() == nullptr && engine.activeWorkerCount() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return gEngineToOvertake.load() == nullptr && engine.activeWorkerCount() == 0; }));
   gEngineToOvertake = nullptr;
   EXPECT_GT(engine.mGeneration.load(), generation) << "the render was not overtaken";
   EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
