@@ -16,12 +16,10 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/platform/PlatformServices.h"
 #include "framework/platform/X11PlatformWindow.h"
-#include "resources/EmbeddedResources.h"
 #include "tests/editor_window/pixel_checks.h"
 #include "tests/editor_window/png_file.h"
 #include "tests/platform/x_test_support.h"
 
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <array>
@@ -337,28 +335,8 @@ TEST_F(EditorPicturesTest, ADraggedHandleShowsItsReadoutAndEmptyControlsTheirHin
 
 TEST_F(EditorPicturesTest, TheLogoIsDrawnPixelForPixelOverItsCard)
 {
-  const iplug::EmbeddedResource* logo = iplug::LocateResource("logo.png");
-  ASSERT_NE(logo, nullptr);
-  int w = 0, h = 0, channels = 0;
-  std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
-      stbi_load_from_memory(logo->data, static_cast<int>(logo->size), &w, &h, &channels, 4), stbi_image_free);
-  ASSERT_NE(decoded, nullptr);
-  ASSERT_EQ(w, 80);
-  ASSERT_EQ(h, 80);
-
-  int mismatches = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-    {
-      const stbi_uc* s = decoded.get() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
-      const Rgb expected = Over(IColor(s[3], s[0], s[1], s[2]), Of(kColorDarkGrey));
-      const Rgb got = At(static_cast<int>(kLogoRect.L) + x, static_cast<int>(kLogoRect.T) + y);
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(got[c] - expected[c]) > 1 && ++mismatches <= 5)
-          ADD_FAILURE() << "logo pixel (" << x << ", " << y << ") channel " << c << ": got " << got[c] << ", expected "
-                        << expected[c];
-    }
-  EXPECT_EQ(mismatches, 0);
+  const Rgb card = Of(kColorDarkGrey);
+  CheckLogo(Frame{mPixels, mWidth}, static_cast<int>(kLogoRect.L), static_cast<int>(kLogoRect.T), &card);
 }
 
 } // namespace

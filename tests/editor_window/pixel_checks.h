@@ -43,4 +43,10 @@ void CheckPixels(const Frame& frame, const PixelPoint (&points)[N])
   CheckPixels(frame, points, N);
 }
 
+// Compares the 80 x 80 "logo.png" drawn with its top-left corner at (left,
+// top) pixel for pixel, within one level per channel. With a background every
+// pixel is compared as the bitmap blended over it; without one only the
+// bitmap's fully opaque pixels are compared (where what lies under it varies).
+void CheckLogo(const Frame& frame, int left, int top, const Rgb* background = nullptr);
+
 } // namespace editortest

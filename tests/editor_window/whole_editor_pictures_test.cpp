@@ -14,7 +14,6 @@
 #include "framework/platform/PlatformServices.h"
 #include "framework/platform/X11PlatformWindow.h"
 #include "plugin/MOKAN.h"
-#include "resources/EmbeddedResources.h"
 #include "plugin/control_tags.h"
 #include "tests/editor_window/pixel_checks.h"
 #include "tests/editor_window/png_file.h"
@@ -25,7 +24,6 @@
 #include "tests/platform/x_test_support.h"
 
 #include <sndfile.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <array>
@@ -127,32 +125,6 @@ protected:
     CheckPixels(Frame{mPixels, mWidth}, points);
   }
 
-  // The logo's opaque pixels, drawn as they are over the hit card.
-  void CheckLogo(const IRECT& where) const
-  {
-    const iplug::EmbeddedResource* logo = iplug::LocateResource("logo.png");
-    ASSERT_NE(logo, nullptr);
-    int w = 0, h = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
-        stbi_load_from_memory(logo->data, static_cast<int>(logo->size), &w, &h, &channels, 4), stbi_image_free);
-    ASSERT_NE(decoded, nullptr);
-    int opaque = 0;
-    int mismatches = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-      {
-        const stbi_uc* s = decoded.get() + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
-        if (s[3] != 255)
-          continue;
-        ++opaque;
-        const Rgb got = At(static_cast<int>(where.L) + x, static_cast<int>(where.T) + y);
-        if (std::abs(got[0] - s[0]) > 1 || std::abs(got[1] - s[1]) > 1 || std::abs(got[2] - s[2]) > 1)
-          ++mismatches;
-      }
-    EXPECT_GT(opaque, 100);
-    EXPECT_EQ(mismatches, 0) << "logo pixels that differ from logo.png";
-  }
-
   mokan::test::TempDir dir;
   MOKAN plug{iplug::InstanceInfo{}};
   iplug::HeadlessHost host{plug};
@@ -207,7 +179,8 @@ TEST_F(WholeEditorPicturesTest, EmptyThenLoadedAndPlayingAt1024By620)
       {"master volume: gold fill", 40, 180, 600, 604, Of(kColorGold), 8},
   };
   Check(playing);
-  CheckLogo(IRECT(910, 471, 990, 551));
+  // The logo's opaque pixels, drawn as they are over the hit card.
+  CheckLogo(Frame{mPixels, mWidth}, 910, 471);
 }
 
 TEST_F(WholeEditorPicturesTest, LoadedAtTheSmallestAndALargeSize)
