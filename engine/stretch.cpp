@@ -136,7 +136,7 @@ void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>
   // A NaN or infinity would make the library print to stderr and spread
   // through its whole output.
   if (inL.empty() || inR.empty() || !(ratio > 0.0) || inL.size() != inR.size() ||
-      inL.size() > static_cast<std::size_t>(INT_MAX) || !allFiniteStereo(inL, inR))
+      inL.size() > static_cast<std::size_t>(INT_MAX) || !allFiniteStereo(inL, inR, cancelled))
   {
     outL.clear();
     outR.clear();
