@@ -109,12 +109,15 @@ void BM_DestroyDuringRender(benchmark::State& state)
 // middle, the stretch and the fades after it.
 void DestroyPoints(benchmark::internal::Benchmark* b)
 {
-  for (const int64_t rate : {44100, 192000, 768000})
+  for (const int64_t rate : {44100, 192000})
   {
     for (const int64_t perMille : {1, 10, 25, 50, 75, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600, 650,
                                    700, 750, 800, 850, 900, 950, 980})
       b->Args({rate, perMille});
   }
+  // Fewer points where the whole render takes minutes.
+  for (const int64_t perMille : {1, 10, 25, 50, 100, 200, 300, 400, 500, 600, 700, 800, 900, 980})
+    b->Args({768000, perMille});
 }
 BENCHMARK(BM_DestroyDuringRender)->ArgNames({"rate", "at_permille"})->Apply(DestroyPoints)->Iterations(1)
     ->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // trim, reverse, cache) and the stretch stage (stretch, fades, publish).
 #include "engine/processor.h"
 
+#include "engine/background_release.h"
 #include "engine/render_pieces.h"
 #include "engine/reverb.h"
 #include "engine/riser_timing.h"
@@ -71,20 +72,29 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   const float* regionL = source.left.data() + range.startFrame;
   const float* regionR = source.right.data() + range.startFrame;
   size_t regionFrames = static_cast<size_t>(range.endFrame - range.startFrame);
-  std::vector<float> resampledL;
-  std::vector<float> resampledR;
+  // The resampled region, freed in the background however this ends.
+  struct ResampledRegion
+  {
+    std::vector<float> left;
+    std::vector<float> right;
+    ~ResampledRegion()
+    {
+      ReleaseInBackground(left);
+      ReleaseInBackground(right);
+    }
+  } resampled;
   if (resample)
   {
     // Resampled straight from where the region lies in the sample.
-    resampledL = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate, cancelled);
+    resampled.left = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate, cancelled);
     if (cancelled())
       return false;
-    resampledR = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate, cancelled);
+    resampled.right = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate, cancelled);
     if (cancelled())
       return false;
-    regionL = resampledL.data();
-    regionR = resampledR.data();
-    regionFrames = resampledL.size();
+    regionL = resampled.left.data();
+    regionR = resampled.right.data();
+    regionFrames = resampled.left.size();
   }
   if (cancelled())
     return false;
@@ -110,11 +120,12 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   return trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames, cancelled);
 }
 
-// Gives a long render's buffers back (see kMaxKeptScratchFrames).
+// Gives a long render's buffers back (see kMaxKeptScratchFrames), in the
+// background: the destructor may be waiting for this render to end.
 void ReleaseLongBuffer(std::vector<float>& x)
 {
   if (x.capacity() > kMaxKeptScratchFrames)
-    std::vector<float>().swap(x);
+    ReleaseInBackground(x);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
@@ -132,7 +143,10 @@ std::shared_ptr<RiserData> MakeRiser(const Snapshot& s, const std::vector<float>
   stretch(reversedL, reversedR, t.ratio, riser->left, riser->right, s.hostRate, s.quality, cancelled);
   if (riser->left.empty() || riser->left.size() != riser->right.size() ||
       !allFiniteStereo(riser->left, riser->right, cancelled))
+  {
+    ReleaseInBackground(std::move(riser));
     return nullptr;
+  }
 
   if (fadeIn)
   {
@@ -214,7 +228,10 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
     ReleaseLongBuffer(mScratch.left);
     ReleaseLongBuffer(mScratch.right);
     if (left == nullptr || right == nullptr)
+    {
+      ReleaseInBackground(std::move(left));
       return;
+    }
     reversedL = std::move(left);
     reversedR = std::move(right);
 
@@ -233,8 +250,11 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
 
   std::shared_ptr<RiserData> riser = MakeRiser(s, *reversedL, *reversedR, true, mStretch, superseded);
   std::shared_ptr<RiserData> released;
-  std::lock_guard<std::mutex> lock(mMutex);
-  released = publishIfNewest(std::move(riser), generation);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    released = publishIfNewest(std::move(riser), generation);
+  }
+  ReleaseInBackground(std::move(released));
 }
 
 void MokanProcessor::rebuildStretchSync()

@@ -1,8 +1,11 @@
 #include "engine/render_pieces.h"
 
+#include "engine/background_release.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace mokan {
 
@@ -51,7 +54,10 @@ std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, co
   for (std::size_t done = 0; done < x.size(); done += kFramesPerCancelCheck)
   {
     if (cancelled())
+    {
+      ReleaseInBackground(std::move(reversed));
       return nullptr;
+    }
     const std::size_t piece = std::min(kFramesPerCancelCheck, x.size() - done);
     reversed->insert(reversed->end(), x.rbegin() + static_cast<std::ptrdiff_t>(done),
                      x.rbegin() + static_cast<std::ptrdiff_t>(done + piece));

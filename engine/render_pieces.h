@@ -28,7 +28,7 @@ std::optional<float> PeakOfStereo(const std::vector<float>& left, const std::vec
                                   const CancelCheck& cancelled);
 
 // x reversed (the last sample first) into a new buffer; null once cancelled
-// answers true.
+// answers true (what was copied is freed in the background).
 std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, const CancelCheck& cancelled);
 
 } // namespace mokan
