@@ -1,6 +1,5 @@
 #include "engine/background_release.h"
 
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -11,41 +10,48 @@ namespace mokan {
 
 namespace {
 
-// One thread for the whole process, started with the first release. Its
-// destructor (at exit, or when the module that holds this code is unloaded)
-// frees what is still queued and waits for the thread, so the thread never
-// outlives the code it runs.
+// One thread at a time for the whole process. It runs while there is
+// something to free and ends when the queue is empty, so no thread of this
+// code is left running once the engines are gone (a plug-in module must not
+// leave threads behind when the host lets it go). The destructor (at exit, or
+// when the module that holds this code is unloaded) waits for the last one,
+// so a thread never outlives the code it runs.
 class ReleaseThread
 {
 public:
   ~ReleaseThread()
   {
+    std::thread last;
     {
       std::lock_guard<std::mutex> lock(mMutex);
-      mStopping = true;
+      last.swap(mThread);
     }
-    mWake.notify_one();
-    if (mThread.joinable())
-      mThread.join();
+    if (last.joinable())
+      last.join(); // returns once the queue is empty
   }
 
   // False when no thread could be started; object is then left with the caller.
   bool Take(std::shared_ptr<const void>& object)
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (!mThread.joinable())
-    {
-      try
-      {
-        mThread = std::thread([this] { Run(); });
-      }
-      catch (const std::exception&)
-      {
-        return false;
-      }
-    }
     mQueue.push_back(std::move(object));
-    mWake.notify_one();
+    if (mRunning)
+      return true;
+    // A thread that has ended (or is ending) never takes the mutex again
+    // after it cleared mRunning, so it can be waited for here.
+    if (mThread.joinable())
+      mThread.join();
+    try
+    {
+      mThread = std::thread([this] { Run(); });
+    }
+    catch (const std::exception&)
+    {
+      object = std::move(mQueue.back());
+      mQueue.pop_back();
+      return false;
+    }
+    mRunning = true;
     return true;
   }
 
@@ -53,23 +59,20 @@ private:
   void Run()
   {
     std::unique_lock<std::mutex> lock(mMutex);
-    for (;;)
+    while (!mQueue.empty())
     {
-      mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
-      if (mQueue.empty())
-        return; // stopping, and everything freed
       std::shared_ptr<const void> object = std::move(mQueue.front());
       mQueue.pop_front();
       lock.unlock();
       object.reset();
       lock.lock();
     }
+    mRunning = false;
   }
 
   std::mutex mMutex;
-  std::condition_variable mWake;
   std::deque<std::shared_ptr<const void>> mQueue;
-  bool mStopping = false;
+  bool mRunning = false; // a thread runs and will free what is queued
   std::thread mThread;
 };
 
