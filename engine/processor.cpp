@@ -45,17 +45,15 @@ MokanProcessor::~MokanProcessor()
   mRenderThread.Stop();
 
   // What is left can be hundreds of megabytes at high rates: the host's
-  // thread does not wait while it is given back.
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    ReleaseInBackground(std::move(mCachedLeft));
-    ReleaseInBackground(std::move(mCachedRight));
-    ReleaseInBackground(std::move(mReleasedCacheLeft));
-    ReleaseInBackground(std::move(mReleasedCacheRight));
-    ReleaseInBackground(mLatestRiser.exchange(nullptr));
-    ReleaseInBackground(mScratch.left);
-    ReleaseInBackground(mScratch.right);
-  }
+  // thread does not wait while it is given back. No other thread uses the
+  // engine any more, so no lock is needed.
+  ReleaseInBackground(std::move(mCachedLeft));
+  ReleaseInBackground(std::move(mCachedRight));
+  ReleaseInBackground(std::move(mReleasedCacheLeft));
+  ReleaseInBackground(std::move(mReleasedCacheRight));
+  ReleaseInBackground(mLatestRiser.exchange(nullptr));
+  ReleaseInBackground(mScratch.left);
+  ReleaseInBackground(mScratch.right);
 }
 
 int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs)
