@@ -2,6 +2,8 @@
 // trim, reverse, cache) and the stretch stage (stretch, fades, publish).
 #include "engine/processor.h"
 
+#include "engine/background_release.h"
+#include "engine/render_pieces.h"
 #include "engine/reverb.h"
 #include "engine/riser_timing.h"
 #include "engine/signal.h"
@@ -20,11 +22,6 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
-// Frames copied between two questions whether the render is still wanted.
-// First touches of fresh memory are slow enough on some systems (about 4 to
-// 10 ms per megabyte in a virtual machine) that one long buffer would hold
-// up a cancellation for a noticeable time.
-constexpr size_t kCopyFramesPerCancelCheck = 65536;
 // The reverb buffers of renders up to this many frames (22 s at 48 kHz) stay
 // with the render thread for the next render. Longer ones go back after the
 // render: such a render takes seconds, so fresh memory hardly counts, while
@@ -54,7 +51,8 @@ struct Snapshot
 // silence after it for the tail, its trailing silence cut: reversed, the
 // buffer every riser of this sample and these settings is made from. The
 // outputs are resized (their memory is reused). False, with the outputs
-// unfinished, once cancelled answers true.
+// unfinished, once cancelled answers true. Every step asks cancelled at least
+// every few milliseconds, whatever the rate (render_pieces.h).
 bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
                       const CancelCheck& cancelled)
 {
@@ -74,25 +72,38 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   const float* regionL = source.left.data() + range.startFrame;
   const float* regionR = source.right.data() + range.startFrame;
   size_t regionFrames = static_cast<size_t>(range.endFrame - range.startFrame);
-  std::vector<float> resampledL;
-  std::vector<float> resampledR;
+  // The resampled region, freed in the background however this ends.
+  struct ResampledRegion
+  {
+    std::vector<float> left;
+    std::vector<float> right;
+    ~ResampledRegion()
+    {
+      ReleaseInBackground(left);
+      ReleaseInBackground(right);
+    }
+  } resampled;
   if (resample)
   {
-    resampledL = resampleLinear(std::vector<float>(regionL, regionL + regionFrames), source.sampleRate, s.hostRate);
+    // Resampled straight from where the region lies in the sample.
+    resampled.left = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate, cancelled);
     if (cancelled())
       return false;
-    resampledR = resampleLinear(std::vector<float>(regionR, regionR + regionFrames), source.sampleRate, s.hostRate);
-    regionL = resampledL.data();
-    regionR = resampledR.data();
-    regionFrames = resampledL.size();
+    resampled.right = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate, cancelled);
+    if (cancelled())
+      return false;
+    regionL = resampled.left.data();
+    regionR = resampled.right.data();
+    regionFrames = resampled.left.size();
   }
   if (cancelled())
     return false;
 
   // Every output frame is written by the reverb: a reused buffer is not
   // cleared first, and only a grown one fills its new part.
-  outL.resize(regionFrames + extra);
-  outR.resize(regionFrames + extra);
+  if (!ResizeForWriting(outL, regionFrames + extra, cancelled) ||
+      !ResizeForWriting(outR, regionFrames + extra, cancelled))
+    return false;
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
@@ -101,39 +112,20 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   if (cancelled())
     return false;
 
-  float peak = 0.0f;
-  for (size_t i = 0; i < outL.size(); ++i)
-    peak = std::max(peak, std::max(std::fabs(outL[i]), std::fabs(outR[i])));
-  const float threshold = peak > 0.0f ? std::min(0.5f * peak, kSilenceThresholdCeiling)
-                                      : kSilenceThresholdCeiling;
-  if (cancelled())
+  const std::optional<float> peak = PeakOfStereo(outL, outR, cancelled);
+  if (!peak)
     return false;
-  trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames);
-  return true;
+  const float threshold = *peak > 0.0f ? std::min(0.5f * *peak, kSilenceThresholdCeiling)
+                                       : kSilenceThresholdCeiling;
+  return trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames, cancelled);
 }
 
-// x reversed (the last sample first) into a new buffer, copied a piece at a
-// time; empty once cancelled answers true.
-std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, const CancelCheck& cancelled)
-{
-  auto reversed = std::make_shared<std::vector<float>>();
-  reversed->reserve(x.size());
-  for (size_t done = 0; done < x.size(); done += kCopyFramesPerCancelCheck)
-  {
-    if (cancelled())
-      return nullptr;
-    const size_t piece = std::min(kCopyFramesPerCancelCheck, x.size() - done);
-    reversed->insert(reversed->end(), x.rbegin() + static_cast<std::ptrdiff_t>(done),
-                     x.rbegin() + static_cast<std::ptrdiff_t>(done + piece));
-  }
-  return reversed;
-}
-
-// Gives a long render's buffers back (see kMaxKeptScratchFrames).
+// Gives a long render's buffers back (see kMaxKeptScratchFrames), in the
+// background: the destructor may be waiting for this render to end.
 void ReleaseLongBuffer(std::vector<float>& x)
 {
   if (x.capacity() > kMaxKeptScratchFrames)
-    std::vector<float>().swap(x);
+    ReleaseInBackground(x);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
@@ -150,8 +142,11 @@ std::shared_ptr<RiserData> MakeRiser(const Snapshot& s, const std::vector<float>
   auto riser = std::make_shared<RiserData>();
   stretch(reversedL, reversedR, t.ratio, riser->left, riser->right, s.hostRate, s.quality, cancelled);
   if (riser->left.empty() || riser->left.size() != riser->right.size() ||
-      !allFiniteStereo(riser->left, riser->right))
+      !allFiniteStereo(riser->left, riser->right, cancelled))
+  {
+    ReleaseInBackground(std::move(riser));
     return nullptr;
+  }
 
   if (fadeIn)
   {
@@ -233,7 +228,10 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
     ReleaseLongBuffer(mScratch.left);
     ReleaseLongBuffer(mScratch.right);
     if (left == nullptr || right == nullptr)
+    {
+      ReleaseInBackground(std::move(left));
       return;
+    }
     reversedL = std::move(left);
     reversedR = std::move(right);
 
@@ -252,8 +250,11 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
 
   std::shared_ptr<RiserData> riser = MakeRiser(s, *reversedL, *reversedR, true, mStretch, superseded);
   std::shared_ptr<RiserData> released;
-  std::lock_guard<std::mutex> lock(mMutex);
-  released = publishIfNewest(std::move(riser), generation);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    released = publishIfNewest(std::move(riser), generation);
+  }
+  ReleaseInBackground(std::move(released));
 }
 
 void MokanProcessor::rebuildStretchSync()

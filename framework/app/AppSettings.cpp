@@ -141,6 +141,12 @@ ESettingsRead ReadSettingsFile(const std::string& path, AppSettings& settings, s
       *error = "cannot read " + path + ": not a regular file";
     return ESettingsRead::kDamaged;
   }
+  if (info.st_size > kMaxSettingsFileBytes)
+  {
+    if (error)
+      *error = path + ": not a settings file (larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes)";
+    return ESettingsRead::kDamaged;
+  }
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
   if (!file)
   {
