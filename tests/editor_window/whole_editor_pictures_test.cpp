@@ -119,6 +119,19 @@ protected:
     EXPECT_TRUE(WritePngCrop(path, mPixels, mWidth, 0, 0, mGraphics->Width(), mGraphics->Height())) << path;
   }
 
+  // The editor resized to width x height, drawn, captured and saved.
+  void ShowAt(int width, int height, const std::string& picture)
+  {
+    mGraphics->ResizeFromUI(width, height);
+    host.Idle();
+    Capture();
+    Save(picture);
+  }
+
+  // The pixel column of the playhead in a window width pixels wide: the
+  // waveform spans from 10 to width - 10.
+  static int PlayheadX(float playhead, int width) { return static_cast<int>(10.f + playhead * (width - 20.f)); }
+
   template <size_t N>
   void Check(const PixelPoint (&points)[N]) const
   {
@@ -194,11 +207,8 @@ TEST_F(WholeEditorPicturesTest, LoadedAtTheSmallestAndALargeSize)
 
   // The smallest size: the riser section is 0.6 of the width (its card ends
   // at 477.2, the hit card starts at 481.2), the waveform spans 10 to 790.
-  mGraphics->ResizeFromUI(800, 620);
-  host.Idle();
-  Capture();
-  Save("editor_loaded_800x620");
-  const int playheadAt800 = static_cast<int>(10.f + playhead * 780.f);
+  ShowAt(800, 620, "editor_loaded_800x620");
+  const int playheadAt800 = PlayheadX(playhead, 800);
   const PixelPoint smallest[] = {
       {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
       {"title: gold letters", 10, 140, 12, 42, Of(kColorGold), 2},
@@ -225,11 +235,8 @@ TEST_F(WholeEditorPicturesTest, LoadedAtTheSmallestAndALargeSize)
   // 1600 x 1000: the header, the footer and the waveform card grow with the
   // height (scale 1000 / 620): header 96.8, waveform card to 375.0, footer
   // from 911.3; the sections split at 959.2.
-  mGraphics->ResizeFromUI(1600, 1000);
-  host.Idle();
-  Capture();
-  Save("editor_loaded_1600x1000");
-  const int playheadAt1600 = static_cast<int>(10.f + playhead * 1580.f);
+  ShowAt(1600, 1000, "editor_loaded_1600x1000");
+  const int playheadAt1600 = PlayheadX(playhead, 1600);
   const PixelPoint large[] = {
       {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
       {"header's lower part", 350, 350, 94, 94, Of(kColorHeaderBg), 0},
