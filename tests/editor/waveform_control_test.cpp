@@ -156,11 +156,21 @@ TEST_F(WaveformTest, RiserHitTailMarkerAndPlayheadFallWhereTheTimelinePutsThem)
   const RecordedCall* hitLabel = frame.FindText("HIT");
   ASSERT_NE(riserLabel, nullptr);
   ASSERT_NE(hitLabel, nullptr);
+  // Both along the bottom, in the band 4 to 18 pixels above it, vertically
+  // centred there: "RISER" from 8 pixels right of the left edge, "HIT" up to
+  // 8 pixels left of the right edge.
   EXPECT_FLOAT_EQ(riserLabel->x, kBounds.L + 8) << "left-aligned at the view's start";
+  EXPECT_FLOAT_EQ(riserLabel->y, kBounds.B - 11);
+  EXPECT_EQ(riserLabel->textStyle.mAlign, EAlign::Near);
+  EXPECT_EQ(riserLabel->textStyle.mVAlign, EVAlign::Middle);
+  EXPECT_EQ(riserLabel->textStyle.mSize, 11.f);
   EXPECT_EQ(riserLabel->textStyle.mFGColor, kColorGold.WithAlpha(102));
   EXPECT_FLOAT_EQ(hitLabel->x, kBounds.R - 8) << "right-aligned at the view's end";
-  EXPECT_EQ(hitLabel->textStyle.mFGColor, kColorBlue.WithAlpha(102));
   EXPECT_FLOAT_EQ(hitLabel->y, kBounds.B - 11);
+  EXPECT_EQ(hitLabel->textStyle.mAlign, EAlign::Far);
+  EXPECT_EQ(hitLabel->textStyle.mVAlign, EVAlign::Middle);
+  EXPECT_EQ(hitLabel->textStyle.mSize, 11.f);
+  EXPECT_EQ(hitLabel->textStyle.mFGColor, kColorBlue.WithAlpha(102));
 }
 
 TEST_F(WaveformTest, WithoutATotalTheTimelineEndsWhereRiserOrHitEnds)

@@ -119,6 +119,19 @@ protected:
     EXPECT_TRUE(WritePngCrop(path, mPixels, mWidth, 0, 0, mGraphics->Width(), mGraphics->Height())) << path;
   }
 
+  // The editor resized to width x height, drawn, captured and saved.
+  void ShowAt(int width, int height, const std::string& picture)
+  {
+    mGraphics->ResizeFromUI(width, height);
+    host.Idle();
+    Capture();
+    Save(picture);
+  }
+
+  // The pixel column of the playhead in a window width pixels wide: the
+  // waveform spans from 10 to width - 10.
+  static int PlayheadX(float playhead, int width) { return static_cast<int>(10.f + playhead * (width - 20.f)); }
+
   template <size_t N>
   void Check(const PixelPoint (&points)[N]) const
   {
@@ -187,15 +200,64 @@ TEST_F(WholeEditorPicturesTest, LoadedAtTheSmallestAndALargeSize)
 {
   LoadKick();
   PlayTo(0.3);
-  mGraphics->ResizeFromUI(800, 620);
-  host.Idle();
-  Capture();
-  Save("editor_loaded_800x620");
+  const float playhead =
+      dynamic_cast<mokan::WaveformControl*>(mGraphics->GetControlWithTag(kCtrlTagWaveform))->GetPlayhead();
+  ASSERT_GT(playhead, 0.f);
+  const Rgb card = Of(kColorWaveformBg);
 
-  mGraphics->ResizeFromUI(1600, 1000);
-  host.Idle();
-  Capture();
-  Save("editor_loaded_1600x1000");
+  // The smallest size: the riser section is 0.6 of the width (its card ends
+  // at 477.2, the hit card starts at 481.2), the waveform spans 10 to 790.
+  ShowAt(800, 620, "editor_loaded_800x620");
+  const int playheadAt800 = PlayheadX(playhead, 800);
+  const PixelPoint smallest[] = {
+      {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
+      {"title: gold letters", 10, 140, 12, 42, Of(kColorGold), 2},
+      {"load button: gold frame", 300, 460, 14, 15, Of(kColorGold), 12},
+      {"sample line, right-aligned at 792", 600, 790, 18, 32, Of(kColorTextPrimary), 40},
+      {"waveform card", 7, 7, 150, 150, card, 0},
+      {"riser: gold peaks", 470, 605, 90, 200, Of(kColorGold), 8},
+      {"hit: blue peaks", 665, 700, 90, 200, Of(kColorBlue), 8},
+      {"playhead", playheadAt800, playheadAt800 + 1, 80, 80, Of(kColorHighlight), 12},
+      {"riser card", 30, 30, 540, 540, Of(kColorDarkGrey), 0},
+      {"riser card's right edge", 476, 476, 400, 400, Of(kColorDarkGrey), 0},
+      {"window between the cards", 479, 479, 400, 400, Of(kColorDark), 0},
+      {"hit card's left edge", 482, 482, 400, 400, Of(kColorDarkGrey), 0},
+      {"hit card", 500, 500, 540, 540, Of(kColorDarkGrey), 0},
+      {"riser title: gold", 12, 140, 248, 262, Of(kColorGold), 30},
+      {"hit title: blue, from 489.2", 490, 520, 248, 262, Of(kColorBlue), 30},
+      {"hit preview: blue peaks", 496, 560, 395, 460, Of(kColorBlue), 8},
+      {"footer", 300, 300, 600, 600, Of(kColorHeaderBg), 0},
+  };
+  Check(smallest);
+  // The logo centred in its cell (666, 471, 786, 551).
+  CheckLogo(Frame{mPixels, mWidth}, 686, 471);
+
+  // 1600 x 1000: the header, the footer and the waveform card grow with the
+  // height (scale 1000 / 620): header 96.8, waveform card to 375.0, footer
+  // from 911.3; the sections split at 959.2.
+  ShowAt(1600, 1000, "editor_loaded_1600x1000");
+  const int playheadAt1600 = PlayheadX(playhead, 1600);
+  const PixelPoint large[] = {
+      {"header", 350, 350, 5, 5, Of(kColorHeaderBg), 0},
+      {"header's lower part", 350, 350, 94, 94, Of(kColorHeaderBg), 0},
+      {"title: gold letters", 10, 140, 28, 50, Of(kColorGold), 2},
+      {"sample line, right-aligned at 1592", 1400, 1590, 27, 47, Of(kColorTextPrimary), 40},
+      {"waveform card, below the header", 7, 7, 104, 104, card, 0},
+      {"waveform card", 7, 7, 250, 250, card, 0},
+      {"waveform card's lower part", 7, 7, 371, 371, card, 0},
+      {"riser: gold peaks", 940, 1220, 150, 320, Of(kColorGold), 8},
+      {"hit: blue peaks", 1335, 1405, 150, 320, Of(kColorBlue), 8},
+      {"playhead", playheadAt1600, playheadAt1600 + 1, 150, 150, Of(kColorHighlight), 12},
+      {"riser card", 30, 30, 890, 890, Of(kColorDarkGrey), 0},
+      {"window between the cards", 959, 959, 600, 600, Of(kColorDark), 0},
+      {"hit card", 1000, 1000, 890, 890, Of(kColorDarkGrey), 0},
+      {"riser title: gold", 12, 140, 389, 404, Of(kColorGold), 30},
+      {"hit title: blue, from 969.2", 970, 1000, 389, 404, Of(kColorBlue), 30},
+      {"hit preview: blue peaks", 976, 1050, 540, 800, Of(kColorBlue), 8},
+      {"footer", 350, 350, 990, 990, Of(kColorHeaderBg), 0},
+      {"footer's upper part", 350, 350, 914, 914, Of(kColorHeaderBg), 0},
+  };
+  Check(large);
 }
 
 // The NanoVG back end gathers the waveforms' column lines into one stroke:

@@ -339,6 +339,38 @@ TEST_F(IdleTest, TempoTextFollowsTheHostBeyondAHundredthOfABeat)
   EXPECT_EQ(Text(kCtrlTagBpm), "stale") << "written on a tempo change only";
 }
 
+TEST_F(IdleTest, TempoChangesSmallerThanATenthOfABeatAreShownOnceBeyondAHundredth)
+{
+  OpenEditor();
+  Access::SetHostBpm(plug, 128.0);
+  Tick();
+  ASSERT_EQ(Text(kCtrlTagBpm), "BPM: 128.0");
+
+  // Each step's tempo against the one last written: more than 0.01 away
+  // writes the text again, even where it reads the same.
+  const struct
+  {
+    double bpm;
+    const char* shown; // nullptr: not written
+  } steps[] = {
+      {128.008, nullptr},      // 0.008 from 128.0
+      {128.016, "BPM: 128.0"}, // 0.016 from 128.0, although only 0.008 from the step before
+      {128.024, nullptr},      // 0.008 from 128.016
+      {128.04, "BPM: 128.0"},  // 0.024
+      {128.06, "BPM: 128.1"},  // 0.02, and now a tenth higher in the text
+      {128.0505, nullptr},     // 0.0095 lower
+      {128.03, "BPM: 128.0"},  // 0.03 lower
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(testing::Message() << step.bpm << " BPM");
+    TextControl(kCtrlTagBpm).SetStr("stale");
+    Access::SetHostBpm(plug, step.bpm);
+    Tick();
+    EXPECT_EQ(Text(kCtrlTagBpm), step.shown != nullptr ? step.shown : "stale");
+  }
+}
+
 TEST_F(IdleTest, MasterVolumeTextFollowsTheParameterAndTheControl)
 {
   const struct
