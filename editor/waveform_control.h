@@ -54,6 +54,8 @@ public:
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override {}
   // A non-empty path goes to the drop function, when one is set.
   void OnDrop(const char* path) override;
+  // Drops are taken once the drop function is set.
+  bool AcceptsDrops() const override { return static_cast<bool>(mDropFunc); }
   void Draw(iplug::igraphics::IGraphics& g) override;
 
   // Draws one peak set into rect: a faint band over 76 % of its height and

@@ -39,8 +39,12 @@ public:
   // Called once when the pointer leaves the control.
   virtual void OnMouseOut();
   virtual void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {}
-  // A file dropped on the control. The default takes the drop and does nothing with it.
+  // A file dropped on the control; only called when AcceptsDrops says so. The default does
+  // nothing.
   virtual void OnDrop(const char* path) {}
+  // Whether the control does something with a dropped file. One that does not still keeps a
+  // drop from the controls beneath it, but the drop is refused (the drag source is told so).
+  virtual bool AcceptsDrops() const { return false; }
   // The rectangles changed (SetTargetAndDrawRECTs): recompute any sub-rectangles.
   virtual void OnResize() {}
   // Attached to a graphics context (GetUI() is set).

@@ -772,12 +772,17 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
   if (gesture) mDelegate.EndInformHostOfParamChangeFromUI(idx);
 }
 
-bool IGraphics::OnDrop(const char* path, float x, float y)
+bool IGraphics::CanDrop(float x, float y) const
 {
   if (mHostLayer && mHostLayer->IsModal()) return false;
-  IControl* c = GetMouseControl(x, y);
-  if (!c) return false;
-  c->OnDrop(path);
+  const IControl* c = GetMouseControl(x, y);
+  return c != nullptr && c->AcceptsDrops();
+}
+
+bool IGraphics::OnDrop(const char* path, float x, float y)
+{
+  if (!CanDrop(x, y)) return false;
+  GetMouseControl(x, y)->OnDrop(path);
   return true;
 }
 

@@ -134,7 +134,11 @@ public:
   void OnMouseOut();
   // d: +1 per notch up/away, -1 per notch down/towards.
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
-  // A file dropped at (x, y). True when a control took it.
+  // Whether a file dropped at (x, y) would be taken: the control under the point accepts drops
+  // and no modal layer covers the editor.
+  bool CanDrop(float x, float y) const;
+  // A file dropped at (x, y): handed to the control under the point when it accepts drops.
+  // True when it was.
   bool OnDrop(const char* path, float x, float y);
   // A key press; true when the graphics used it (text entry, message box).
   bool OnKeyDown(const IKeyPress& key);

@@ -172,6 +172,8 @@ bool X11PlatformWindow::OnWindowKeyDown(float, float, const IKeyPress& key)
   return mGraphics.OnKeyDown(key);
 }
 
+bool X11PlatformWindow::OnWindowCanDrop(float x, float y) { return mGraphics.CanDrop(x, y); }
+
 void X11PlatformWindow::OnWindowDrop(const char* path, float x, float y)
 {
   gLastActive = this;

@@ -312,11 +312,11 @@ TEST_F(WaveformTest, ClearingBothSignalsAndTheTimelineReturnsToTheHint)
 TEST_F(WaveformTest, DroppedFilesGoToTheDropFunctionAndClicksDoNothing)
 {
   IGraphics& g = *dlg.GetUI();
-  EXPECT_TRUE(g.OnDrop("/samples/kick.wav", 500, 150)) << "taken, with no drop function yet";
+  EXPECT_FALSE(g.OnDrop("/samples/kick.wav", 500, 150)) << "refused: no drop function yet";
 
   std::vector<std::string> drops;
   view->mDropFunc = [&](const char* path) { drops.emplace_back(path); };
-  g.OnDrop("/samples/kick.wav", 500, 150);
+  EXPECT_TRUE(g.OnDrop("/samples/kick.wav", 500, 150));
   g.OnDrop("", 500, 150);
   view->OnDrop(nullptr);
   EXPECT_EQ(drops, std::vector<std::string>{"/samples/kick.wav"});
