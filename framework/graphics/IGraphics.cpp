@@ -490,9 +490,14 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   frame = std::clamp(frame, 0, bitmap.N() - 1);
   const float fw = static_cast<float>(bitmap.FW());
   const float fh = static_cast<float>(bitmap.FH());
-  const float x = bitmap.GetFramesAreHorizontal() ? bounds.L - frame * fw : bounds.L;
-  const float y = bitmap.GetFramesAreHorizontal() ? bounds.T : bounds.T - frame * fh;
-  const IRECT dest(bounds.L, bounds.T, bounds.L + std::min(fw, bounds.W()), bounds.T + std::min(fh, bounds.H()));
+  // On whole pixels: a bitmap placed between pixels would be resampled, blurred, and show
+  // faint edges of what it draws.
+  const float scale = mScreenScale;
+  const float left = std::round(bounds.L * scale) / scale;
+  const float top = std::round(bounds.T * scale) / scale;
+  const float x = bitmap.GetFramesAreHorizontal() ? left - frame * fw : left;
+  const float y = bitmap.GetFramesAreHorizontal() ? top : top - frame * fh;
+  const IRECT dest(left, top, left + std::min(fw, bounds.W()), top + std::min(fh, bounds.H()));
   if (dest.Empty()) return;
   ApplyBlend(blend);
   mBackend->DrawImage(bitmap.GetImageId(), x, y, static_cast<float>(bitmap.W()), static_cast<float>(bitmap.H()), dest,

@@ -192,7 +192,8 @@ public:
   void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend = nullptr);
   // Width of the text; bounds receives its extent as DrawText would place it in bounds.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
-  // Draws frame (0-based) of the bitmap at natural size at the top-left of bounds, clipped to it.
+  // Draws frame (0-based) of the bitmap at natural size at the top-left of bounds, moved to the
+  // nearest whole pixel, clipped to the size of bounds.
   void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 0, const IBlend* blend = nullptr);
 
   // --- platform services ---------------------------------------------------------------------
