@@ -18,6 +18,7 @@ namespace iplug::igraphics {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
+constexpr float kTooltipPadding = 6.f; // between a tooltip's frame and its text, left and right
 
 double SteadyClockMs()
 {
@@ -954,7 +955,7 @@ void IGraphics::DrawTooltip()
 {
   static const IText text(13.f, COLOR_BLACK, "Roboto-Regular", EAlign::Near, EVAlign::Middle);
   IRECT measured;
-  const float w = MeasureText(text, mTooltipText.c_str(), measured) + 12.f;
+  const float w = MeasureText(text, mTooltipText.c_str(), measured) + 2.f * kTooltipPadding;
   const float h = 20.f;
   float left = mTooltipX + 12.f;
   float top = mTooltipY + 18.f;
@@ -966,7 +967,7 @@ void IGraphics::DrawTooltip()
   mBackend->ResetClip();
   FillRoundRect(IColor(245, 250, 250, 245), box, 3.f);
   DrawRoundRect(IColor(255, 90, 90, 90), box, 3.f, nullptr, 1.f);
-  DrawText(text, mTooltipText.c_str(), box.GetPadded(-6.f, 0.f, -6.f, 0.f));
+  DrawText(text, mTooltipText.c_str(), box.GetPadded(kTooltipPadding, 0.f, -kTooltipPadding, 0.f));
   mBackend->Restore();
 }
 
