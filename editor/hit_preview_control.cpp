@@ -17,7 +17,7 @@ namespace {
 
 constexpr IColor kBackground(255, 10, 16, 26);
 constexpr float kHandleReach = 10.f;     // pixels either side of a handle that pick it
-constexpr float kHandleTie = 0.5f;       // handles nearer than this to each other's distance are as near
+constexpr float kHandleTie = 0.5f;       // two handles whose distances from a point differ by less are as near
 constexpr float kHalfHeightFraction = 0.4f;
 constexpr int kKeptBandAlpha = 15;
 constexpr int kTrimmedBandAlpha = 10;
