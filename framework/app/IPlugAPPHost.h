@@ -121,6 +121,9 @@ private:
   static int AudioCallback(void* output, void* input, unsigned int nFrames, double streamTime, unsigned int status,
                            void* user);
   static void MidiCallback(double deltaTime, std::vector<unsigned char>* message, void* user);
+  // The driver the settings resolve to; foundOutput tells whether "automatic" chose it for an
+  // output device it has (not merely as the first driver there is).
+  std::string ResolveAudioDriver(bool& foundOutput) const;
   void CloseAudio();
   void CloseMidi();
   bool StartSilentDriver();

@@ -25,7 +25,10 @@ public:
   virtual void OnWindowMouseWheel(float x, float y, const IMouseMod& mod, float d) {}
   // Returns true when the key was used.
   virtual bool OnWindowKeyDown(float x, float y, const IKeyPress& key) { return false; }
-  // A file was dropped on the window at (x, y).
+  // Whether a file dropped at (x, y) would be taken: a drag over the window is told "accepted"
+  // only there, and a drop elsewhere is refused.
+  virtual bool OnWindowCanDrop(float x, float y) { return true; }
+  // A file was dropped on the window at (x, y), where OnWindowCanDrop said it would be taken.
   virtual void OnWindowDrop(const char* path, float x, float y) {}
   // The window's size changed (by the user, the window manager, the host or a Resize call).
   virtual void OnWindowResized(int width, int height) {}

@@ -190,9 +190,9 @@ bool X11GLWindow::Initialise(const WindowOptions& options, std::string* error)
     SetUpTopLevel(options);
   SetUpInputMethod();
   mCursors = std::make_unique<X11Cursors>(mDisplay);
-  mXdnd = std::make_unique<XdndTarget>(mDisplay, mWindow, [this](const std::string& path, float x, float y) {
-    mListener.OnWindowDrop(path.c_str(), x, y);
-  });
+  mXdnd = std::make_unique<XdndTarget>(
+      mDisplay, mWindow, [this](float x, float y) { return mListener.OnWindowCanDrop(x, y); },
+      [this](const std::string& path, float x, float y) { mListener.OnWindowDrop(path.c_str(), x, y); });
   mXdnd->Advertise();
 
   XMapWindow(mDisplay, mWindow);

@@ -39,7 +39,11 @@ std::unique_ptr<X11PlatformWindow> X11PlatformWindow::Create(IGraphics& graphics
     return nullptr;
 
   X11GLWindow* window = platformWindow->mWindow.get();
-  platformWindow->mBackend = std::make_unique<NanoVGBackend>([window] { return window->MakeCurrent(); });
+  platformWindow->mBackend = std::make_unique<NanoVGBackend>([window] { return window->MakeCurrent(); },
+                                                             [window](int& width, int& height) {
+                                                               width = window->Width();
+                                                               height = window->Height();
+                                                             });
   if (!platformWindow->mBackend->IsValid())
   {
     if (error)
@@ -171,6 +175,8 @@ bool X11PlatformWindow::OnWindowKeyDown(float, float, const IKeyPress& key)
   gLastActive = this;
   return mGraphics.OnKeyDown(key);
 }
+
+bool X11PlatformWindow::OnWindowCanDrop(float x, float y) { return mGraphics.CanDrop(x, y); }
 
 void X11PlatformWindow::OnWindowDrop(const char* path, float x, float y)
 {

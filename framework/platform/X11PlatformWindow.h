@@ -68,6 +68,7 @@ private:
   void OnWindowMouseOut() override;
   void OnWindowMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
   bool OnWindowKeyDown(float x, float y, const IKeyPress& key) override;
+  bool OnWindowCanDrop(float x, float y) override;
   void OnWindowDrop(const char* path, float x, float y) override;
   void OnWindowResized(int width, int height) override;
   void OnWindowExposed() override;

@@ -361,7 +361,7 @@ TEST_F(LayoutTest, KnobsSliderAndSwitchAreBoundToTheirParametersWithTheirLabelsA
 // Which control a file dropped at a point reaches: texts, panels, cards, the
 // pill, the MIDI light and disabled buttons let it through to the waveform
 // or, outside the waveform, to the drop target; every other control takes
-// it (and does nothing with it).
+// it, does nothing with it and refuses it.
 TEST_F(LayoutTest, ADroppedFileReachesTheWaveformOrTheDropTargetThroughEverythingThatLetsTheMouseThrough)
 {
   IGraphics& g = OpenEditor();
@@ -407,7 +407,11 @@ TEST_F(LayoutTest, ADroppedFileReachesTheWaveformOrTheDropTargetThroughEverythin
       {"DONATE", 700, 511, kCtrlTagDonateButton},
   };
   for (const Drop& d : drops)
+  {
     EXPECT_EQ(g.GetMouseControl(d.x, d.y), g.GetControlWithTag(d.receiver)) << d.where;
+    // Only the two that load a file accept it; the drag source hears of it.
+    EXPECT_EQ(g.CanDrop(d.x, d.y), d.receiver == kCtrlTagWaveform || d.receiver == kCtrlTagDropTarget) << d.where;
+  }
 
   // An enabled button takes the drop: the pill's play button once enabled.
   g.GetControlWithTag(kCtrlTagPreviewPlay)->SetDisabled(false);

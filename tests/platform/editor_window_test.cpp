@@ -57,6 +57,7 @@ public:
   using IControl::IControl;
   void Draw(IGraphics&) override {}
   void OnDrop(const char* path) override { drops.emplace_back(path); }
+  bool AcceptsDrops() const override { return true; }
   std::vector<std::string> drops;
 };
 
@@ -280,6 +281,11 @@ TEST_F(EditorWindowTest, ADropReachesTheControlUnderThePoint)
 {
   auto* area = Control<DropRecorder>(kDropArea);
   ASSERT_NE(area, nullptr);
+  struct Replies
+  {
+    bool accepted = false; // the status while dragging over the point
+    bool done = false;     // the finish after the drop
+  };
   auto dropAt = [&](const char* data, int x, int y) {
     DragSource source(data);
     source.Enter(WindowId(), {"text/uri-list"});
@@ -293,14 +299,25 @@ TEST_F(EditorWindowTest, ADropReachesTheControlUnderThePoint)
       source.Pump();
       return source.finished.has_value();
     }));
+    Replies replies;
+    replies.accepted = source.status && (source.status->flags & 1) != 0;
+    replies.done = source.finished && (source.finished->flags & 1) != 0;
+    return replies;
   };
 
-  dropAt("file:///home/user/My%20Samples/riser.aiff\r\n", 100, 350);
+  Replies replies = dropAt("file:///home/user/My%20Samples/riser.aiff\r\n", 100, 350);
+  EXPECT_TRUE(replies.accepted);
+  EXPECT_TRUE(replies.done);
   EXPECT_THAT(area->drops, ::testing::ElementsAre("/home/user/My Samples/riser.aiff"));
 
-  dropAt("file:///tmp/on-the-knob.wav\r\n", 440, 440);
-  dropAt("file:///tmp/on-the-panel.wav\r\n", 60, 35); // ignores the mouse: the background gets it
-  dropAt("https://example.com/remote.wav\r\n", 100, 350);
+  replies = dropAt("file:///tmp/on-the-knob.wav\r\n", 440, 440);
+  EXPECT_FALSE(replies.accepted) << "the knob does nothing with a drop";
+  EXPECT_FALSE(replies.done);
+  replies = dropAt("file:///tmp/on-the-panel.wav\r\n", 60, 35); // ignores the mouse: nothing beneath takes it
+  EXPECT_FALSE(replies.accepted);
+  replies = dropAt("https://example.com/remote.wav\r\n", 100, 350);
+  EXPECT_TRUE(replies.accepted) << "the drop area takes files, which the drag turns out not to hold";
+  EXPECT_FALSE(replies.done);
   EXPECT_EQ(area->drops.size(), 1u) << "the knob swallows its drop; remote files are refused";
 }
 
