@@ -31,16 +31,19 @@ using mokan_test::WaitUntil;
 using mokan_test::WriteConstantWav;
 using Access = MOKANTestAccess;
 
-constexpr double kRate = 48000.0;
+// A low rate keeps the renders short under the sanitizers.
+constexpr double kRate = 22050.0;
+constexpr int kWavRate = 22050;
 constexpr int kBlock = 512;
 constexpr double kTempo = 120.0;
-constexpr int kHitFrames = 4800; // 0.1 s at 48 kHz
+constexpr int kLengthIndex = 4; // four beats, the default (a much shorter riser takes more stretch passes)
+constexpr double kBeats = 4.0;
+constexpr int kHitFrames = 2205; // 0.1 s
 
-// Frames of a note with every parameter at its default: the riser body of
-// 4 beats, its tail and the hit after it.
+// Frames of a note: the riser body, its tail and the hit after it.
 int NoteFrames(double rate)
 {
-  return static_cast<int>(std::lround(4 * 60.0 / kTempo * rate)) + static_cast<int>(rate * 0.2);
+  return static_cast<int>(std::lround(kBeats * 60.0 / kTempo * rate)) + static_cast<int>(rate * 0.2);
 }
 
 struct Instance
@@ -50,6 +53,7 @@ struct Instance
     host.Reset(rate, kBlock);
     host.SetTempo(kTempo);
     host.SetOffline(offline);
+    plug->GetParam(kParamRiserLength)->Set(kLengthIndex);
   }
 
   // Renders n frames from a note at frame 0 of the first block.
@@ -103,14 +107,14 @@ double Peak(const std::vector<double>& samples, size_t from, size_t to)
 int HitStartFrame(double rate)
 {
   const mokan::RiserTiming timing =
-      mokan::ComputeRiserTiming(rate, kTempo, 4.0, 50.0, mokan::kTransitionFixedRelease, 1);
+      mokan::ComputeRiserTiming(rate, kTempo, kBeats, 50.0, mokan::kTransitionFixedRelease, 1);
   return timing.riserFrames - timing.crossfadeHalfFrames;
 }
 
 class OfflineWaitTest : public ::testing::Test
 {
 protected:
-  std::string Hit() { return WriteConstantWav(dir, "hit.wav", kHitFrames, 48000, 2, 0.5f); }
+  std::string Hit() { return WriteConstantWav(dir, "hit.wav", kHitFrames, kWavRate, 2, 0.5f); }
 
   mokan::test::TempDir dir;
 };
@@ -157,7 +161,7 @@ TEST_F(OfflineWaitTest, TheBlockWaitsForAHeldLoadAndPlaysOnceItHasLoaded)
   // Held: the file is not even there yet. The block must still be waiting.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(returned.load()) << "the offline block waits for the load";
-  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, 48000, 2, 0.5f)));
+  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, kWavRate, 2, 0.5f)));
   audio.join();
   EXPECT_GE(Access::RiserPos(*offline.plug), 0) << "the note plays the riser of the sample loaded meanwhile";
   EXPECT_EQ(OfflineWaitTestAccess::WaitsRunOut(*offline.plug), 0);
@@ -174,7 +178,7 @@ TEST_F(OfflineWaitTest, InRealTimeTheBlockDoesNotWaitForAHeldLoad)
   EXPECT_EQ(Peak(played, 0, played.size()), 0.0) << "nothing to play yet";
   EXPECT_EQ(Access::RiserPos(*realTime.plug), -1);
   EXPECT_EQ(SampleJobsTestAccess::RunningJobs(*realTime.plug), 1) << "the load is still held";
-  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, 48000, 2, 0.5f)));
+  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, kWavRate, 2, 0.5f)));
   EXPECT_TRUE(WaitForSampleJobs(*realTime.plug));
 }
 
@@ -193,7 +197,7 @@ TEST_F(OfflineWaitTest, APreviewStartWaitsLikeANote)
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(returned.load()) << "the offline block waits for the load";
-  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, 48000, 2, 0.5f)));
+  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, kWavRate, 2, 0.5f)));
   audio.join();
   EXPECT_GE(Access::RiserPos(*offline.plug), 0);
 }
@@ -269,7 +273,7 @@ TEST_F(OfflineWaitTest, TheWaitIsBoundedAndNotRepeatedForTheSameWork)
   // Once the work moves on, a start waits again (as long as the render
   // takes here), and plays it.
   offline.StopNote();
-  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, 48000, 2, 0.5f)));
+  ASSERT_TRUE(held.Feed(mokan_test::ConstantWavBytes(kHitFrames, kWavRate, 2, 0.5f)));
   ASSERT_TRUE(WaitForSampleJobs(*offline.plug));
   OfflineWaitTestAccess::SetWaitLimit(*offline.plug, std::chrono::milliseconds(60000));
   offline.PlayNote(kBlock);
