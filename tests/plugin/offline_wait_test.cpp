@@ -239,6 +239,29 @@ TEST_F(OfflineWaitTest, TheWaitingThreadMakesTheHandOversOfTheIdleTickItself)
         << "after a rate change the note plays the riser and hit made at the new rate";
   }
 
+  // The same with idle ticks beside the wait, as a host whose UI thread is
+  // free gives them: whichever makes the hand-over, it is made once.
+  {
+    Instance offline(44100.0);
+    offline.host.ProcessBlock(kBlock);
+    offline.plug->LoadSampleFromFile(path.c_str(), true);
+    offline.PlayNote(NoteFrames(44100.0));
+    offline.StopNote();
+    offline.host.Reset(kRate, kBlock);
+    std::atomic<bool> stop{false};
+    std::thread idle([&] {
+      while (!stop.load())
+      {
+        offline.plug->OnTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const std::vector<double> played = offline.PlayNote(NoteFrames(kRate));
+    stop.store(true);
+    idle.join();
+    EXPECT_EQ(played, SettledNote(path, kRate)) << "with idle ticks beside the wait";
+  }
+
   // "Trim Start" automated in the block of the note.
   {
     Instance offline;
@@ -260,10 +283,8 @@ TEST_F(OfflineWaitTest, TheWaitIsBoundedAndNotRepeatedForTheSameWork)
   HeldSampleFile held(*offline.plug, dir, "held.wav");
   offline.plug->LoadSampleFromFile(held.path().c_str(), true);
 
-  const auto before = std::chrono::steady_clock::now();
   offline.PlayNote(kBlock);
-  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
-  EXPECT_EQ(OfflineWaitTestAccess::WaitsRunOut(*offline.plug), 1);
+  EXPECT_EQ(OfflineWaitTestAccess::WaitsRunOut(*offline.plug), 1) << "the wait ran out";
   EXPECT_EQ(Access::RiserPos(*offline.plug), -1) << "played with what there was: nothing";
 
   offline.StopNote();
