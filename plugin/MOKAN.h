@@ -253,7 +253,8 @@ private:
   // Tests shorten it.
   std::chrono::milliseconds mOfflineWaitLimit{60000};
 
-  // A start (note-on, preview start) is handled in this block of nFrames.
+  // A start (note-on, preview start) is handled in this block of nFrames
+  // (player.cpp).
   bool BlockStartsPlayback(int nFrames, const PreviewCommand* commands, int numCommands) const;
   // Audio thread, only while the host renders offline, before a block in
   // which playback starts: waits (at most mOfflineWaitLimit) until a sample

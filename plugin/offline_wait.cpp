@@ -25,29 +25,7 @@ namespace {
 // lasts from milliseconds (a short load) to seconds (a long render).
 constexpr std::chrono::milliseconds kOfflineWaitPoll{1};
 
-bool IsStart(const iplug::IMidiMsg& msg)
-{
-  return (msg.mStatus >> 4) == 0x9 && msg.mData2 > 0;
-}
-
 } // namespace
-
-bool MOKAN::BlockStartsPlayback(int nFrames, const PreviewCommand* commands, int numCommands) const
-{
-  for (int i = 0; i < numCommands; ++i)
-    if (commands[i].kind == kPreviewStart)
-      return true;
-  // The block handles the messages of offsets below nFrames (ordered by offset).
-  for (int i = 0; i < mMidiQueue.ToDo(); ++i)
-  {
-    const iplug::IMidiMsg& msg = mMidiQueue.Get(i);
-    if (msg.mOffset >= nFrames)
-      break;
-    if (IsStart(msg))
-      return true;
-  }
-  return false;
-}
 
 MOKAN::PendingWork MOKAN::CurrentPendingWork() const
 {

@@ -65,6 +65,23 @@ int StutterPeriod(double sampleRate, float rate)
 
 } // namespace
 
+bool MOKAN::BlockStartsPlayback(int nFrames, const PreviewCommand* commands, int numCommands) const
+{
+  for (int i = 0; i < numCommands; ++i)
+    if (commands[i].kind == kPreviewStart)
+      return true;
+  // The block handles the messages of offsets below nFrames (ordered by offset).
+  for (int i = 0; i < mMidiQueue.ToDo(); ++i)
+  {
+    const iplug::IMidiMsg& msg = mMidiQueue.Get(i);
+    if (msg.mOffset >= nFrames)
+      break;
+    if (StartsPlayback(msg))
+      return true;
+  }
+  return false;
+}
+
 void MOKAN::ProcessMidiMsg(const iplug::IMidiMsg& msg)
 {
   mMidiActivityCount.fetch_add(1, std::memory_order_relaxed);
