@@ -34,6 +34,9 @@ public:
   virtual void OnWindowResized(int width, int height) {}
   // Part of the window must be drawn again (it was uncovered or mapped).
   virtual void OnWindowExposed() {}
+  // The window became viewable (it and every window it lies in are mapped)
+  // or stopped being so (it, or a host window it lies in, was unmapped).
+  virtual void OnWindowViewableChanged(bool viewable) {}
   virtual void OnWindowFocusLost() {}
   // The user asked to close a top-level window (its close button).
   virtual void OnWindowCloseRequested() {}

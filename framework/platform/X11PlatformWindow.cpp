@@ -52,8 +52,8 @@ std::unique_ptr<X11PlatformWindow> X11PlatformWindow::Create(IGraphics& graphics
   }
 
   const int fps = std::max(1, graphics.FPS());
-  platformWindow->mFrameTimer = window->Timers().AddTimer(std::chrono::milliseconds(std::max(1, 1000 / fps)),
-                                                          [w = platformWindow.get()] { w->OnFrameTimer(); });
+  platformWindow->mFrameInterval = std::chrono::milliseconds(std::max(1, 1000 / fps));
+  platformWindow->StartTimerFor(window->CanBeSeen());
   OpenWindows().push_back(platformWindow.get());
   return platformWindow;
 }
@@ -132,6 +132,26 @@ void X11PlatformWindow::PollDialogs()
       ++i;
   }
   ReapDetachedChildren();
+}
+
+void X11PlatformWindow::StartTimerFor(bool viewable)
+{
+  // How often open file dialogs are looked after while nothing is drawn.
+  constexpr std::chrono::milliseconds kHiddenInterval{100};
+  if (mFrameTimer != 0)
+    mWindow->Timers().RemoveTimer(mFrameTimer);
+  if (viewable)
+    mFrameTimer = mWindow->Timers().AddTimer(mFrameInterval, [this] { OnFrameTimer(); });
+  else
+    mFrameTimer = mWindow->Timers().AddTimer(kHiddenInterval, [this] { PollDialogs(); });
+}
+
+void X11PlatformWindow::OnWindowViewableChanged(bool viewable)
+{
+  StartTimerFor(viewable);
+  // Nothing drawn while hidden is on the screen: everything is drawn anew.
+  if (viewable)
+    mGraphics.SetAllControlsDirty();
 }
 
 void X11PlatformWindow::OnFrameTimer()

@@ -21,7 +21,16 @@
 //   (a hit rebuilt for it) is done before the first block, without a tick.
 // The audio thread (process) never takes the lock. The host hears of values
 // a restore changed at the next tick on its run loop, never from inside
-// setState; hosts without a run loop read the values back after a restore.
+// setState, and only when a value differs from what the host last saw
+// (gave, read or was told of); hosts without a run loop read the values back
+// after a restore.
+//
+// Parameter values and hosts. Hosts keep normalised values, often as floats.
+// The wrapper remembers, per parameter, the normalised value the host last
+// saw; while the parameter still holds the value that one stands for, the
+// host reads back exactly that normalised value, and its conversions to
+// plain values give exactly the value held (PlainFromHostNormalized), so a
+// value the host gave or a restore set survives the host's round trips.
 #pragma once
 
 #include "framework/core/IPlugByteChunk.h"
@@ -138,6 +147,10 @@ private:
   void EditorResized(int width, int height) override;
 
   void StartIdleTimer(IRunLoop* runLoop);
+  // The host saw normalized as the value of parameter paramIdx.
+  void RememberHostValue(int paramIdx, double normalized);
+  // Some parameter holds a value other than the one the host last saw.
+  bool ValuesDifferFromHostView() const;
   // A tick of the timer on the host's run loop: the idle tick, then what the
   // host must hear of, outside the main-thread lock.
   void OnRunLoopTick();
@@ -158,6 +171,11 @@ private:
   IdleThread mIdleThread; // ticks while no run loop does
   // A restore changed the values; the host is told at a run-loop tick.
   std::atomic<bool> mValuesChangedForHost{false};
+  // Per parameter, the normalised value the host last saw: its default's
+  // until the host sets, reads or is told of one.
+  std::unique_ptr<std::atomic<double>[]> mHostNormalized;
+  // The processing mode of the last setup was offline.
+  std::atomic<bool> mSetupOffline{false};
   // The last state restored and the plug-in's state right after it: the same
   // bytes again, with nothing changed since, are not restored a second time.
   IByteChunk mLastRestoredState;

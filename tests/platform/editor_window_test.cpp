@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <cstdint>
 #include <string>
@@ -388,6 +389,56 @@ TEST_F(EditorWindowTest, FileDialogsRunForTheWindowAndReportOnItsLoop)
   EXPECT_EQ(chosenName, "/x/chosen.wav");
   EXPECT_EQ(chosenFolder, "/x");
   EXPECT_EQ(mWindow->NOpenFileDialogs(), 0);
+}
+
+// Counts the times it is drawn.
+class DrawCounter : public IControl
+{
+public:
+  DrawCounter() : IControl(IRECT(0, 0, 4, 4)) {}
+  void Draw(IGraphics&) override { ++draws; }
+  int draws = 0;
+};
+
+// Unmapped (iconified, or hidden with the host window it lies in), the
+// window draws nothing, however dirty; file dialogs still report. Mapped
+// again, it draws at once.
+TEST_F(EditorWindowTest, DrawsOnlyWhileItCanBeSeen)
+{
+  auto* counter = new DrawCounter();
+  mGraphics->AttachControl(counter);
+  ASSERT_TRUE(Native().CanBeSeen());
+  ASSERT_TRUE(Pump([&] { return counter->draws > 0; })) << "drawn by the frame timer";
+
+  InputSender other(WindowId());
+  XUnmapWindow(other.GetDisplay(), WindowId());
+  XSync(other.GetDisplay(), False);
+  ASSERT_TRUE(Pump([&] { return !Native().CanBeSeen(); }));
+  const int draws = counter->draws;
+  counter->SetDirty(false);
+
+  mokan::test::TempDir folder;
+  const std::string program = folder.file("zenity");
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nprintf '%s\\n' /x/chosen.wav\n";
+  }
+  chmod(program.c_str(), 0755);
+  WDL_String name, path("/x");
+  bool done = false;
+  PromptForFileWithZenity(name, path, EFileAction::Open, "wav", [&](const WDL_String&, const WDL_String&) { done = true; },
+                          program);
+  ASSERT_TRUE(Pump([&] { return done; })) << "a dialog's answer arrives while the window is hidden";
+  // A frame would be drawn within 17 ms; look for a while longer.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until)
+    Native().RunOnce(10);
+  EXPECT_EQ(counter->draws, draws) << "nothing is drawn while the window cannot be seen";
+
+  XMapWindow(other.GetDisplay(), WindowId());
+  XSync(other.GetDisplay(), False);
+  ASSERT_TRUE(Pump([&] { return counter->draws > draws; })) << "mapped again, it draws";
+  EXPECT_TRUE(Native().CanBeSeen());
 }
 
 } // namespace
