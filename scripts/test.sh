@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds MOKAN and runs every test:
+# Sets up the machine, builds MOKAN (every build with warnings as errors) and runs every test:
 #   1. the normal build: all unit, window and host tests (ctest);
 #   2. the engine and plug-in tests under AddressSanitizer + UBSan;
 #   3. the same tests under ThreadSanitizer;
@@ -19,7 +19,7 @@ stages_failed=0
 
 configure_and_build() { # dir, cmake args...
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DMOKAN_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
