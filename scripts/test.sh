@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds MOKAN (every build with warnings as errors) and runs every test:
 #   1. the normal build: all unit, window and host tests (ctest);
-#   2. the normal build installed into a fresh prefix: the bundle loads in the VST3 host, the
+#   2. each test program of the normal build run whole, in one process;
+#   3. the normal build installed into a fresh prefix: the bundle loads in the VST3 host, the
 #      program starts;
-#   3. the engine and plug-in tests under AddressSanitizer + UBSan;
-#   4. the same tests under ThreadSanitizer;
-#   5. each libFuzzer target for a short time.
+#   4. the engine and plug-in tests under AddressSanitizer + UBSan;
+#   5. the same tests under ThreadSanitizer;
+#   6. each libFuzzer target for a short time.
 # Usage: scripts/test.sh   (FUZZ_SECONDS=n to change the fuzzing time, JOBS=n the parallel jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,9 @@ run_ctest() { # dir, label
 
 configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest build/release "release build"
+
+echo "=== test programs run whole: release build"
+rc=0; under_xvfb bash scripts/run_test_binaries.sh build/release || rc=1; record "$rc"
 
 echo "=== install: release build"
 rc=0; under_xvfb bash scripts/check_install.sh build/release || rc=1; record "$rc"
