@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds MOKAN (every build with warnings as errors) and runs every test:
-#   1. the normal build: all unit, window and host tests (ctest);
+#   1. the normal build: all unit, window and host tests and the layer check (ctest);
 #   2. each test program of the normal build run whole, in one process;
 #   3. the normal build installed into a fresh prefix: the bundle loads in the VST3 host, the
 #      program starts;
