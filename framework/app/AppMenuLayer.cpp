@@ -87,7 +87,7 @@ bool IsShortcut(const igraphics::IKeyPress& key, char character, bool shift)
 AppMenuLayer::AppMenuLayer(IPlugAPPHost& host, HWND window) : mHost(host), mWindow(window)
 {
   AddItem("Preferences...", ID_PREFERENCES, ',');
-  AddItem("About MOKAN", ID_ABOUT);
+  AddItem(("About " + host.GetAppName()).c_str(), ID_ABOUT);
   AddItem("Quit", ID_QUIT, 'q');
 }
 
@@ -241,6 +241,7 @@ void AppMenuLayer::OpenPreferences()
   probes.midiDrivers = [&host] { return host.MidiDriverNames(); };
   probes.midiInputs = [&host](const std::string& driver) { return host.MidiInputNames(driver); };
   probes.defaultAudioDriver = [&host] { return host.EffectiveAudioDriver(); };
+  probes.virtualMidiInputName = host.GetMidiClientName();
   probes.defaultMidiDriver = [&host](const std::string& audioDriver) {
     if (audioDriver == "jack")
       return std::string("jack");

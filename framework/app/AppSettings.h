@@ -1,5 +1,6 @@
 // The standalone application's device settings and their file, "settings.ini" with the sections
-// "audio" and "midi" under $XDG_CONFIG_HOME/MOKAN/ (else ~/.config/MOKAN/).
+// "audio" and "midi" under $XDG_CONFIG_HOME/<name>/ (else ~/.config/<name>/), where <name> is the
+// plug-in's name.
 #pragma once
 
 #include <string>
@@ -30,9 +31,10 @@ inline constexpr char kVirtualMidiInput[] = "virtual";
 // this size is not one of ours, and reading it could hold up the start for a long time.
 constexpr long long kMaxSettingsFileBytes = 64 * 1024;
 
-// The settings file's path: $XDG_CONFIG_HOME/MOKAN/settings.ini when that variable holds an
-// absolute path, else <home>/.config/MOKAN/settings.ini; empty when neither is known.
-std::string SettingsFilePath();
+// The settings file's path for the application appName: $XDG_CONFIG_HOME/<appName>/settings.ini
+// when that variable holds an absolute path, else <home>/.config/<appName>/settings.ini; empty
+// when neither is known.
+std::string SettingsFilePath(const std::string& appName);
 
 enum class ESettingsRead
 {

@@ -74,6 +74,12 @@ public:
   bool IsNoDeviceMode() const { return mNoIO || mScreenshotPath.GetLength() > 0; }
 
   Plugin* GetPlug() const { return mPlug.get(); }
+  // The plug-in's name, from its configuration: the name of the audio stream and of the settings
+  // folder, the start of the MIDI client's name and of the window's texts, and the prefix of the
+  // host's messages on standard error.
+  const std::string& GetAppName() const { return mAppName; }
+  // The MIDI client's name, which its ports (the virtual input among them) go by: "<name> MIDI".
+  std::string GetMidiClientName() const { return mAppName + " MIDI"; }
   // The menu, shortcuts and Preferences panel of the open main window, or null.
   AppMenuLayer* GetMenuLayer() const { return mMenuLayer.get(); }
   const char* GetHostName() const { return mHostName.c_str(); }
@@ -133,6 +139,7 @@ private:
   void CloseEditorInWindow(HWND hwnd);
 
   std::string mHostName;
+  std::string mAppName;
   std::unique_ptr<Plugin> mPlug;
   AppSettings mSettings;
   std::string mSettingsPath;

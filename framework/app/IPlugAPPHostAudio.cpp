@@ -176,7 +176,7 @@ bool IPlugAPPHost::TryToChangeAudio()
     output.nChannels = std::min(device.outputChannels, 2u);
     RtAudio::StreamOptions options;
     options.flags = RTAUDIO_NONINTERLEAVED;
-    options.streamName = "MOKAN";
+    options.streamName = mAppName;
     unsigned int frames = static_cast<unsigned int>(mSettings.bufferSize);
     mDAC->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &frames, &IPlugAPPHost::AudioCallback, this, &options);
 

@@ -602,13 +602,18 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
 
 // --- resources -------------------------------------------------------------------------------
 
+IResourceData IGraphics::LocateResource(const char* fileName) const
+{
+  if (mDelegate.mLocateResourceFunc) return mDelegate.mLocateResourceFunc(fileName);
+  if (const auto& locate = GetGraphicsServices().locateResource) return locate(fileName);
+  return {};
+}
+
 bool IGraphics::LoadFont(const char* fontID, const char* fileName)
 {
   if (!fontID || !*fontID || !fileName || !*fileName) return false;
   if (mBackend->HasFont(fontID)) return true;
-  const auto& locate = GetGraphicsServices().locateResource;
-  if (!locate) return false;
-  const IResourceData res = locate(fileName);
+  const IResourceData res = LocateResource(fileName);
   return res.IsValid() && mBackend->LoadFont(fontID, res.data, res.size);
 }
 
@@ -616,9 +621,7 @@ IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHoriz
 {
   if (!name || !*name) return IBitmap();
   if (const auto it = mBitmapCache.find(name); it != mBitmapCache.end()) return it->second;
-  const auto& locate = GetGraphicsServices().locateResource;
-  if (!locate) return IBitmap();
-  const IResourceData res = locate(name);
+  const IResourceData res = LocateResource(name);
   if (!res.IsValid()) return IBitmap();
   int w = 0;
   int h = 0;

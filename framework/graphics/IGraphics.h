@@ -165,6 +165,7 @@ public:
   IControl* GetMouseOverControl() const { return mMouseOverControl; }
 
   // --- resources -----------------------------------------------------------------------------
+  // Files are found by name through the delegate's resource lookup, else the graphics services'.
   // Registers a face found by file name. A face already registered under the id is kept.
   bool LoadFont(const char* fontID, const char* fileName);
   // Loads a picture found by file name; an empty bitmap (which draws nothing) on failure.
@@ -256,6 +257,7 @@ public:
   void ForgetControl(const IControl* control);
 
 private:
+  IResourceData LocateResource(const char* fileName) const;
   void ApplyBlend(const IBlend* blend);
   void PathRoundRectVarying(const IRECT& r, float rTL, float rTR, float rBR, float rBL);
   // False when the next frame must be drawn whole; otherwise mDirtyAreas holds the parts to draw.

@@ -9,7 +9,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace iplug::igraphics {
 namespace {
@@ -265,10 +267,11 @@ void X11GLWindow::SetUpTopLevel(const WindowOptions& options)
                   static_cast<int>(options.title.size()));
 
   XClassHint classHint{};
-  char name[] = "mokan";
-  char className[] = "MOKAN";
-  classHint.res_name = name;
-  classHint.res_class = className;
+  std::string name = options.title;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string className = options.title;
+  classHint.res_name = name.data();
+  classHint.res_class = className.data();
   XSetClassHint(mDisplay, mWindow, &classHint);
 
   XSizeHints* hints = XAllocSizeHints();

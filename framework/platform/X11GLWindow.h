@@ -33,8 +33,9 @@ struct WindowOptions
   int y = 0;
   // 0 makes a top-level window; otherwise the id of the host window that the window goes into.
   ::Window parent = 0;
-  // Top-level windows only: title and the size range offered to the window manager.
-  std::string title = "MOKAN";
+  // Top-level windows only: title (also the window's class, and in lower case its instance name)
+  // and the size range offered to the window manager.
+  std::string title;
   int minWidth = 0;
   int minHeight = 0;
   int maxWidth = 0; // 0: no limit

@@ -1,5 +1,6 @@
 #include "framework/platform/X11PlatformWindow.h"
 
+#include "framework/graphics/IGEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/platform/ChildProcess.h"
 #include "framework/platform/X11GLWindow.h"
@@ -30,6 +31,7 @@ std::unique_ptr<X11PlatformWindow> X11PlatformWindow::Create(IGraphics& graphics
   options.width = graphics.Width();
   options.height = graphics.Height();
   options.parent = parent;
+  options.title = graphics.GetDelegate()->GetWindowTitle();
   options.minWidth = graphics.GetMinWidth();
   options.minHeight = graphics.GetMinHeight();
   options.maxWidth = graphics.GetMaxWidth();

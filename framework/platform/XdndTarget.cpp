@@ -29,7 +29,7 @@ XdndTarget::XdndTarget(Display* display, ::Window window, DropQuery canDrop, Dro
   mXdndTypeList = XInternAtom(display, "XdndTypeList", False);
   mXdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
   mUriListType = XInternAtom(display, "text/uri-list", False);
-  mDropProperty = XInternAtom(display, "MOKAN_DROPPED_URIS", False);
+  mDropProperty = XInternAtom(display, "IPLUG_DROPPED_URIS", False);
 }
 
 void XdndTarget::Advertise()

@@ -37,8 +37,9 @@ SpeakerArrangement ArrangementFor(int channels)
 
 } // namespace
 
-VST3Component::VST3Component(std::unique_ptr<IPlugVST3> plug)
+VST3Component::VST3Component(std::unique_ptr<Plugin> plug)
   : mPlug(std::move(plug)),
+    mEditGestures(*this, mPlug->NParams()),
     mIdleTimer(owned(new RunLoopTimer([this] { OnRunLoopTick(); }))),
     mIdleThread(mMainThreadLock, [this] { mPlug->OnTimer(); })
 {
@@ -49,7 +50,7 @@ VST3Component::VST3Component(std::unique_ptr<IPlugVST3> plug)
     mHostNormalized[static_cast<size_t>(i)].store(mPlug->GetParam(i)->GetDefault(true));
   for (auto& value : mControllerValues)
     value.store(0.0);
-  mPlug->SetHostLink(this);
+  mPlug->SetHostLink(&mEditGestures);
   AllocateScratch(mPlug->GetBlockSize());
 }
 

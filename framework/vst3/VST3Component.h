@@ -33,9 +33,10 @@
 // value the host gave or a restore set survives the host's round trips.
 #pragma once
 
+#include "framework/base/IPlugHostLink.h"
+#include "framework/base/IPlugPlugin.h"
 #include "framework/core/IPlugByteChunk.h"
-#include "framework/vst3/IPlugVST3.h"
-#include "framework/vst3/VST3HostLink.h"
+#include "framework/vst3/VST3EditGestures.h"
 #include "framework/vst3/VST3IdleThread.h"
 #include "framework/vst3/VST3Parameters.h"
 #include "framework/vst3/VST3RunLoop.h"
@@ -59,14 +60,14 @@ class VST3Component final : public Steinberg::FObject,
                             public Steinberg::Vst::IAudioProcessor,
                             public Steinberg::Vst::IEditController,
                             public Steinberg::Vst::IMidiMapping,
-                            private IVST3HostLink
+                            private IHostLink
 {
 public:
   // Takes ownership of plug.
-  explicit VST3Component(std::unique_ptr<IPlugVST3> plug);
+  explicit VST3Component(std::unique_ptr<Plugin> plug);
   ~VST3Component() override;
 
-  IPlugVST3& GetPlug() { return *mPlug; }
+  Plugin& GetPlug() { return *mPlug; }
 
   // IPluginBase, shared by IComponent and IEditController.
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -140,7 +141,7 @@ public:
   REFCOUNT_METHODS(FObject)
 
 private:
-  // IVST3HostLink
+  // IHostLink: what the plug-in's edits (in gestures) and resizes become.
   void BeginEdit(int paramIdx) override;
   void PerformEdit(int paramIdx, double normalizedValue) override;
   void EndEdit(int paramIdx) override;
@@ -161,7 +162,9 @@ private:
   void UpdateTimeInfo(const Steinberg::Vst::ProcessContext* context);
   void RenderInto(Steinberg::Vst::ProcessData& data);
 
-  std::unique_ptr<IPlugVST3> mPlug;
+  std::unique_ptr<Plugin> mPlug;
+  // The plug-in's host link: its edits in gestures, then to this component.
+  VST3EditGestures mEditGestures;
   bool mInitialized = false;
   Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;

@@ -27,7 +27,7 @@ constexpr int kPumpIntervalMs = 8;
 // arrived without waking the connection's watch (read by another Xlib call).
 constexpr int kHiddenPumpIntervalMs = 250;
 
-igraphics::X11GLWindow* NativeWindowOf(IPlugVST3& plug)
+igraphics::X11GLWindow* NativeWindowOf(Plugin& plug)
 {
   igraphics::IGraphics* ui = plug.GetUI();
   igraphics::X11PlatformWindow* window = ui ? igraphics::X11PlatformWindow::Of(*ui) : nullptr;
@@ -72,7 +72,7 @@ tresult PLUGIN_API VST3View::attached(void* parent, FIDString type)
 
   // The idle thread may tick until the idle moves onto this frame's run loop.
   const auto lock = mComponent.LockMainThread();
-  IPlugVST3& plug = mComponent.GetPlug();
+  Plugin& plug = mComponent.GetPlug();
   igraphics::InstallPlatformServices();
   const ViewRect requested = rect;
   mAttaching = true;
@@ -178,7 +178,7 @@ void VST3View::ClampToLimits(int& width, int& height) const
 
 void VST3View::ResizeEditor(int width, int height)
 {
-  IPlugVST3& plug = mComponent.GetPlug();
+  Plugin& plug = mComponent.GetPlug();
   igraphics::IGraphics* ui = plug.GetUI();
   if (ui == nullptr)
     return;

@@ -36,13 +36,14 @@ TEST(SettingsFile, LivesUnderXdgConfigHomeElseTheHomeConfigFolder)
 {
   {
     ScopedEnv config("XDG_CONFIG_HOME", "/cfg/place/");
-    EXPECT_EQ(iplug::SettingsFilePath(), "/cfg/place/MOKAN/settings.ini");
+    EXPECT_EQ(iplug::SettingsFilePath("MOKAN"), "/cfg/place/MOKAN/settings.ini");
   }
   ScopedEnv home("HOME", "/home/someone");
   for (const char* config : {static_cast<const char*>(nullptr), "", "relative/folder"})
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", config);
-    EXPECT_EQ(iplug::SettingsFilePath(), "/home/someone/.config/MOKAN/settings.ini") << (config ? config : "(unset)");
+    EXPECT_EQ(iplug::SettingsFilePath("MOKAN"), "/home/someone/.config/MOKAN/settings.ini")
+        << (config ? config : "(unset)");
   }
 }
 

@@ -15,8 +15,10 @@
 #include "framework/graphics/ICornerResizerControl.h"
 #include "plugin/control_tags.h"
 #include "plugin/params.h"
+#include "plugin/version.h"
 
 #include <set>
+#include <string>
 #include <typeinfo>
 
 namespace editortest {
@@ -253,12 +255,13 @@ TEST_F(LayoutTest, TheTenTextsStartWithTheirStringsFontsSizesColoursAndAlignment
     IColor color;
     EAlign align;
   };
+  const std::string version = std::string("MOKAN v") + mokan::kVersionString;
   const Text texts[] = {
       {kCtrlTagTitle, "MOKAN", kFontBold, 44, kColorGold, EAlign::Near},
       {kCtrlTagStatus, "", kFontRegular, 14, kColorWhite, EAlign::Center},
       {kCtrlTagSampleName, "No sample loaded", kFontRegular, 15, kColorTextPrimary, EAlign::Far},
       {kCtrlTagBpm, "BPM: \u2014", kFontRegular, 14, kColorTextSecondary, EAlign::Far},
-      {kCtrlTagVersion, "MOKAN v1.1.0", kFontRegular, 13, kColorTextPrimary, EAlign::Far},
+      {kCtrlTagVersion, version.c_str(), kFontRegular, 13, kColorTextPrimary, EAlign::Far},
       {kCtrlTagMasterVolumeLabel, "VOLUME", kFontRegular, 14, kColorTextPrimary, EAlign::Center},
       {kCtrlTagMasterVolumeValue, "100%", kFontRegular, 14, kColorTextSecondary, EAlign::Center},
       {kCtrlTagRiserTitle, "RISER \u2014 REAL-TIME", kFontBold, 17, kColorGold, EAlign::Near},

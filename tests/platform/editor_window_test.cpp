@@ -10,6 +10,7 @@
 #include "framework/platform/PlatformServices.h"
 #include "framework/platform/X11GLWindow.h"
 #include "framework/platform/X11PlatformWindow.h"
+#include "resources/EmbeddedResources.h"
 #include "tests/platform/x_test_support.h"
 #include "tests/platform/xdnd_drag_source.h"
 #include "tests/support/temp_dir.h"
@@ -83,6 +84,11 @@ public:
     GetParam(2)->InitEnum("Quality", 0, {"HIGH", "LOW"});
     mMakeGraphicsFunc = [this] { return MakeGraphics(*this, 1024, 620, 60, 1.f); };
     mLayoutFunc = [this](IGraphics* g) { Layout(*g); };
+    // The fonts embedded in the test program.
+    mLocateResourceFunc = [](const char* fileName) {
+      const EmbeddedResource* font = LocateResource(fileName);
+      return font ? IResourceData{font->data, static_cast<int>(font->size)} : IResourceData{};
+    };
   }
 
   int layouts = 0;

@@ -234,7 +234,7 @@ TEST_F(IdleTest, ControllerValuesReachTheEditorOldestFirstWithoutActionsOrHost)
   EXPECT_NEAR(ShownValue(kParamStutterRate), 30.0, 1e-9) << "the newest of the two rate values";
   EXPECT_NEAR(ShownValue(kParamStutterDepth), 64.0 / 127.0, 1e-9);
   EXPECT_NEAR(plug.GetParam(kParamStutterRate)->Value(), 30.0, 1e-9);
-  EXPECT_TRUE(plug.GetHostNotifications().empty());
+  EXPECT_TRUE(host.GetHostNotifications().empty());
   iplug::ParamTuple left;
   EXPECT_FALSE(MOKANTestAccess::PopParamChange(plug, left));
 }
@@ -265,13 +265,13 @@ TEST_F(IdleTest, TrimsPulledBackByTheLoadJobReachTheParametersWithAndWithoutAnEd
     LoadAndWait(path, true);
     ASSERT_TRUE(Jobs::ReadStatus(plug).trimsPending);
     EXPECT_EQ(plug.GetParam(kParamTrimStart)->Value(), 5000.0) << "until the tick";
-    plug.ClearHostNotifications();
+    host.ClearHostNotifications();
 
     Tick();
     EXPECT_NEAR(plug.GetParam(kParamTrimStart)->Value(), expectedStartMs, 1e-9);
     EXPECT_EQ(plug.GetParam(kParamTrimEnd)->Value(), 0.0);
     EXPECT_FALSE(Jobs::ReadStatus(plug).trimsPending) << "taken once";
-    EXPECT_TRUE(plug.GetHostNotifications().empty()) << "the host is not informed";
+    EXPECT_TRUE(host.GetHostNotifications().empty()) << "the host is not informed";
     EXPECT_EQ(Jobs::Engine(plug).trimStartMs, plug.GetParam(kParamTrimStart)->Value()) << "no new hand-over";
     if (withEditor)
     {

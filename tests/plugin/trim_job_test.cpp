@@ -14,7 +14,7 @@
 using mokan_test::WaitForSampleJobs;
 using mokan_test::WriteConstantWav;
 using Access = SampleJobsTestAccess;
-using Notification = iplug::IPlugHeadless::HostNotification;
+using Notification = iplug::HeadlessHost::HostNotification;
 
 namespace {
 
@@ -174,13 +174,13 @@ TEST_F(TrimJobTest, CommitTrimParametersIsTwoGesturesAndTwoHandOvers)
 {
   Load(48000, 48000);
   mokan_test::OpenTestEditor(plug);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
   const int versionBefore = Access::LatestVersion(plug);
 
   plug.CommitTrimParameters(100.0, 200.0);
   ASSERT_TRUE(WaitForSampleJobs(plug));
 
-  const auto& sent = plug.GetHostNotifications();
+  const auto& sent = host.GetHostNotifications();
   ASSERT_EQ(sent.size(), 6u);
   const Notification::EKind kinds[] = {Notification::kBeginEdit, Notification::kPerformEdit, Notification::kEndEdit};
   for (size_t i = 0; i < 6; ++i)
@@ -206,12 +206,12 @@ TEST_F(TrimJobTest, CommitTrimParametersIsTwoGesturesAndTwoHandOvers)
 TEST_F(TrimJobTest, CommitTrimParametersWithoutAnEditorDoesNothing)
 {
   Load(48000, 48000);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
   const int versionBefore = Access::LatestVersion(plug);
 
   plug.CommitTrimParameters(100.0, 200.0);
 
-  EXPECT_TRUE(plug.GetHostNotifications().empty());
+  EXPECT_TRUE(host.GetHostNotifications().empty());
   EXPECT_EQ(plug.GetParam(kParamTrimStart)->Value(), 0.0);
   EXPECT_EQ(plug.GetParam(kParamTrimEnd)->Value(), 0.0);
   EXPECT_EQ(Access::LatestVersion(plug), versionBefore);
@@ -221,7 +221,7 @@ TEST_F(TrimJobTest, CommitTrimParametersWithoutAnEditorDoesNothing)
 TEST_F(TrimJobTest, CommitRiserReleaseClampsAndSetsTheFixedReleaseWithoutAGesture)
 {
   Access::SetBeatTail(plug, true);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
 
   plug.CommitRiserRelease(650.0);
 
@@ -230,7 +230,7 @@ TEST_F(TrimJobTest, CommitRiserReleaseClampsAndSetsTheFixedReleaseWithoutAGestur
   EXPECT_EQ(engine.releaseMs, 500.0);
   EXPECT_EQ(engine.transitionMode, mokan::kTransitionFixedRelease);
   EXPECT_FALSE(Access::BeatTail(plug));
-  const auto& sent = plug.GetHostNotifications();
+  const auto& sent = host.GetHostNotifications();
   ASSERT_EQ(sent.size(), 1u) << "the value only, no begin or end";
   EXPECT_EQ(sent[0].kind, Notification::kPerformEdit);
   EXPECT_EQ(sent[0].paramIdx, kParamRiserRelease);
