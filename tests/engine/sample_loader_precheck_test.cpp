@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,10 @@ const std::string kUnreadableText =
 
 std::vector<std::uint8_t> WithId3TagInFront(const std::vector<std::uint8_t>& bytes)
 {
-  std::vector<std::uint8_t> tagged = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0}; // an empty ID3v2.4 tag
-  tagged.insert(tagged.end(), bytes.begin(), bytes.end());
+  const std::uint8_t emptyTag[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0}; // an empty ID3v2.4 tag
+  std::vector<std::uint8_t> tagged(std::size(emptyTag) + bytes.size());
+  std::copy(std::begin(emptyTag), std::end(emptyTag), tagged.begin());
+  std::copy(bytes.begin(), bytes.end(), tagged.begin() + std::size(emptyTag));
   return tagged;
 }
 
@@ -94,9 +98,13 @@ TEST(SampleLoaderPreCheck, NoFileIsOpenedWithTheLibraryAndNoFileThatLoadsIsRefus
     EXPECT_EQ(gLibraryOpens.load(), 0);
     const mokan::SampleLoadResult result = mokan::LoadSample(path);
     if (result.success)
+    {
       EXPECT_EQ(preCheck, "");
+    }
     else if (!preCheck.empty())
+    {
       EXPECT_EQ(result.errorMessage, "Failed to open audio file: " + path) << "refused by the pre-check: " << preCheck;
+    }
     const bool refusedAtOnce = preCheck == kUnreadableText;
     EXPECT_EQ(refusedAtOnce, std::string(name) == "flac.wav" || std::string(name) == "text.aif");
   }

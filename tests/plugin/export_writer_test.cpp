@@ -269,7 +269,9 @@ TEST(ExportWriter, ExportOntoALinkWritesItsTargetAndKeepsTheLink)
   {
     SCOPED_TRACE(c.name);
     if (c.targetExists)
+    {
       ASSERT_TRUE(mokan::test::WriteBytesToFile(c.target, old));
+    }
     for (const auto& [name, says] : c.chain)
       fs::create_symlink(says, links / name);
 
