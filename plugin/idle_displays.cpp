@@ -32,11 +32,6 @@ constexpr float kGainTolerance = 0.001f;
 
 int Frames(const std::vector<float>& channel) { return static_cast<int>(channel.size()); }
 
-bool IsValidRiser(const mokan::RiserData* riser)
-{
-  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
-}
-
 // The committed region cut to the hit's frames.
 mokan::TrimRangeFrames ClampToFrames(mokan::TrimRangeFrames region, int frames)
 {
@@ -138,7 +133,7 @@ void MOKAN::UpdateRiserPeaks(WaveformControl& waveform, const std::shared_ptr<mo
     return;
   }
   // A riser without audio leaves the drawn peaks as they are.
-  if (!IsValidRiser(riser.get()) || riser == mShownRiser)
+  if (!mokan::IsValidRiser(riser.get()) || riser == mShownRiser)
     return;
   const int frames = std::min(Frames(riser->left), Frames(riser->right));
   waveform.SetRiserPeaks(MixToMono(riser->left, riser->right, true, 0, frames), frames);

@@ -16,11 +16,6 @@ namespace {
 // any pushed while a block runs wait for the next one.
 constexpr size_t kPreviewCommandsPerBlock = 16;
 
-bool IsValidRiser(const mokan::RiserData* riser)
-{
-  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
-}
-
 // A note-on with a velocity above 0, on any channel.
 bool StartsPlayback(const iplug::IMidiMsg& msg)
 {
@@ -105,7 +100,7 @@ void MOKAN::TriggerPlayback(int& riserPos, int& hitPos, const std::shared_ptr<mo
   mHitFadeRemaining = 0;
   mStutterCounter = 0;
   mStutterGain = 1.0f;
-  if (IsValidRiser(riser.get()))
+  if (mokan::IsValidRiser(riser.get()))
   {
     riserPos = 0;
     hitPos = -1;
@@ -134,17 +129,9 @@ void MOKAN::StopPlayback(int& riserPos, int& hitPos)
 
 void MOKAN::TakeUpFinishedRiser()
 {
-  std::shared_ptr<mokan::RiserData> riser = mProcessor.mLatestRiser.load();
-  if (riser == nullptr || riser->left.empty() || !(riser->sampleRate > 0.0))
-  {
-    mReleases.HandOver(std::move(riser));
-    return;
-  }
-
-  bool taken = false;
   std::shared_ptr<mokan::SampleData> replacedHit;
   std::shared_ptr<mokan::RiserData> replacedRiser;
-  {
+  const auto takeUp = [&](const std::shared_ptr<mokan::RiserData>& riser) {
     // The comparison with the pending hit and the take-up are one step under
     // the lock. A clear, which empties the same members under it, so comes
     // wholly before or after, and GetCommittedTrimRangeForSample reads the
@@ -163,29 +150,20 @@ void MOKAN::TakeUpFinishedRiser()
       mPendingTrimEndFrame = 0;
       mPendingSampleVersion = 0;
       mRiserElapsed = -1;
-      taken = true;
+      return true;
     }
-    else if (riser->sampleVersion == mCommittedSampleVersion.load())
+    if (riser->sampleVersion == mCommittedSampleVersion.load())
     {
       // Rendered again for the hit already in use.
       replacedRiser = mRiser.exchange(riser);
-      taken = true;
+      return true;
     }
-  }
-
-  // Clears the ready flag for the riser compared above. A newer riser that
-  // the engine published since then stays announced for the next block.
-  if (taken)
-  {
-    std::shared_ptr<mokan::RiserData> latest = mProcessor.consumeRiser();
-    if (latest != riser)
-      mProcessor.mRiserReady.store(true);
-    mReleases.HandOver(std::move(latest));
-  }
-  // Any of these may hold the last reference to its object by now (the
-  // engine may have published a newer riser meanwhile): the main thread
-  // frees them.
-  mReleases.HandOver(std::move(riser));
+    return false;
+  };
+  // Any riser the engine lets go of may hold the last reference to it by now
+  // (a newer one may have been published meanwhile): the main thread frees it.
+  const auto letGo = [this](std::shared_ptr<mokan::RiserData> riser) { mReleases.HandOver(std::move(riser)); };
+  mProcessor.takeFinishedRiser(takeUp, letGo);
   mReleases.HandOver(std::move(replacedRiser));
   mReleases.HandOver(std::move(replacedHit));
 }
@@ -274,7 +252,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   // 3. A finished riser is taken up only when nothing played at the end of
   // the previous block.
-  if (mProcessor.mRiserReady.load() && mRiserPos.load() < 0 && mHitPos.load() < 0)
+  if (mRiserPos.load() < 0 && mHitPos.load() < 0)
     TakeUpFinishedRiser();
 
   // 4. The voices' data for this block; both stay referenced until it ends.
@@ -290,7 +268,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   const auto loadVoices = [&] {
     hit = mPlaybackSample.load();
     riser = mRiser.load();
-    riserValid = IsValidRiser(riser.get());
+    riserValid = mokan::IsValidRiser(riser.get());
     hitValid = mokan::IsValidSample(hit.get());
     riserFrames = riserValid ? FrameCount(riser->left, riser->right) : 0;
     trimStart = mCommittedTrimStartFrame.load();
@@ -315,7 +293,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   // the middle of a sound: a finished riser is taken up there as well (with
   // its hit, by the rule of step 3), and the rest of the block plays it.
   const auto takeUpFinishedRiserAtStart = [&] {
-    if (!mProcessor.mRiserReady.load())
+    if (!mProcessor.hasFinishedRiser())
       return;
     TakeUpFinishedRiser();
     if (mRiser.load() != riser || mPlaybackSample.load() != hit)
