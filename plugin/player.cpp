@@ -5,6 +5,8 @@
 // both with velocity, volume and stop fades.
 #include "plugin/MOKAN.h"
 
+#include "plugin/decibels.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -19,7 +21,7 @@ constexpr size_t kPreviewCommandsPerBlock = 16;
 // A note-on with a velocity above 0, on any channel.
 bool StartsPlayback(const iplug::IMidiMsg& msg)
 {
-  return (msg.mStatus >> 4) == 0x9 && msg.mData2 > 0;
+  return msg.StatusMsg() == iplug::IMidiMsg::kNoteOn && msg.Velocity() > 0;
 }
 
 // What the host gets for one output sample: anything that is not a finite
@@ -172,20 +174,20 @@ void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos
                           const std::shared_ptr<mokan::RiserData>& riser,
                           const std::shared_ptr<mokan::SampleData>& hit, float& rate, float& depth)
 {
-  const int kind = msg.mStatus >> 4;
+  const iplug::IMidiMsg::EStatusMsg kind = msg.StatusMsg();
   if (StartsPlayback(msg))
   {
-    TriggerPlayback(riserPos, hitPos, riser, hit, msg.mData1, msg.mData2);
+    TriggerPlayback(riserPos, hitPos, riser, hit, msg.NoteNumber(), msg.Velocity());
   }
-  else if (kind == 0x9 || kind == 0x8)
+  else if (kind == iplug::IMidiMsg::kNoteOn || kind == iplug::IMidiMsg::kNoteOff)
   {
     StopPlayback(riserPos, hitPos);
   }
-  else if (kind == 0xB && (msg.mData1 == 1 || msg.mData1 == 11))
+  else if (kind == iplug::IMidiMsg::kControlChange && (msg.ControlChangeIdx() == 1 || msg.ControlChangeIdx() == 11))
   {
     // Controllers go to the parameter and to the editor, not to the host.
-    const bool isRate = msg.mData1 == 1;
-    const double value = isRate ? msg.mData2 / 127.0 * 30.0 : msg.mData2 / 127.0;
+    const bool isRate = msg.ControlChangeIdx() == 1;
+    const double value = isRate ? msg.ControlChangeValue() / 127.0 * 30.0 : msg.ControlChangeValue() / 127.0;
     const int paramIdx = isRate ? kParamStutterRate : kParamStutterDepth;
     GetParam(paramIdx)->Set(value);
     mParamChangesToUI.Push(iplug::ParamTuple(paramIdx, value));
@@ -208,8 +210,8 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   const int lengthIdx = std::clamp(static_cast<int>(GetParam(kParamRiserLength)->Value()), 0,
                                    static_cast<int>(mokan::kRiserLengthValues.size()) - 1);
   const double beats = mokan::kRiserLengthValues[static_cast<size_t>(lengthIdx)];
-  const float riserGain = std::pow(10.0f, static_cast<float>(GetParam(kParamRiserVolume)->Value()) / 20.0f);
-  const float hitGain = std::pow(10.0f, static_cast<float>(GetParam(kParamHitVolume)->Value()) / 20.0f);
+  const float riserGain = mokan::DecibelsToGain(GetParam(kParamRiserVolume)->Value());
+  const float hitGain = mokan::DecibelsToGain(GetParam(kParamHitVolume)->Value());
   const int quality = static_cast<int>(GetParam(kParamStretchQuality)->Value());
   const double sampleRate = GetSampleRate();
   const double tempo = GetTempo();
