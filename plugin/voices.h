@@ -17,10 +17,9 @@ namespace mokan {
 class Voices
 {
 public:
-  // At a reset: a stop fades over 5 ms at sampleRate, at least one sample.
+  // At a reset: a stop fades over 5 ms at sampleRate, at least one sample
+  // (before the first reset, over one sample).
   void ResetStopFade(double sampleRate);
-  // Frames of a stop fade; 0 before the first reset (a stop then takes one).
-  int StopFadeLength() const { return mStopFadeFrames; }
 
   // ---- Once per block ----
   // The host's sample rate, which the stutter gate's timing follows.
