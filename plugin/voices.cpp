@@ -144,97 +144,120 @@ void Voices::Stop()
 
 void Voices::Render(double* outLeft, double* outRight, int start, int end)
 {
-  const float stopFadeLength = static_cast<float>(std::max(1, mStopFadeFrames));
-  // Riser frames the fade-in spans.
+  // The loop works on local copies of the voices' state, written back at the
+  // end, so the compiler keeps them in registers.
+  const bool riserSet = mRiser != nullptr;
+  const bool hitSet = mHit != nullptr;
+  const float* riserLeft = riserSet ? mRiser->left.data() : nullptr;
+  const float* riserRight = riserSet ? mRiser->right.data() : nullptr;
+  // The hit's region; only read when it has frames inside the hit.
+  const bool hitRegion = hitSet && mHitLength > 0;
+  const float* hitLeft = hitRegion ? mHit->left.data() + mHitStart : nullptr;
+  const float* hitRight = hitRegion ? mHit->right.data() + mHitStart : nullptr;
+  const int riserFrames = mRiserFrames;
+  const int hitLength = mHitLength;
+  const int hitStartOffset = mHitStartOffset;
+  // Riser frames the fade-in spans; below 2 there is no fade-in.
   const int fadeInFrames =
-      mRiser != nullptr ? static_cast<int>(static_cast<float>(mRiser->riserFrames) * mFadeInFraction) : 0;
+      riserSet ? static_cast<int>(static_cast<float>(mRiser->riserFrames) * mFadeInFraction) : 0;
+  const bool fadeIn = mFadeInFraction > 0.0f && fadeInFrames >= 2;
+  const bool gated = mStutterDepth > 0.0f && mStutterRate > 0.0f;
+  const float stopFadeLength = static_cast<float>(std::max(1, mStopFadeFrames));
+  const float riserGain = mVelocityGain * mRiserGain;
+  const float hitGain = mVelocityGain * mHitGain;
+
+  int riserPos = mRiserPos;
+  int hitPos = mHitPos;
+  int riserElapsed = mRiserElapsed;
+  int riserFadeRemaining = mRiserFadeRemaining;
+  int hitFadeRemaining = mHitFadeRemaining;
+  int stutterCounter = mStutterCounter;
+  float stutterGain = mStutterGain;
+
   for (int s = start; s < end; ++s)
   {
     // The riser: fade-in, gate, velocity and volume, stop fade.
     float riserL = 0.0f;
     float riserR = 0.0f;
-    if (mRiser != nullptr && mRiserPos >= 0)
+    if (riserSet && riserPos >= 0)
     {
-      if (mRiserPos >= mRiserFrames)
+      if (riserPos >= riserFrames)
       {
-        mRiserPos = -1; // the riser has ended
+        riserPos = -1; // the riser has ended
       }
       else
       {
-        float left = mRiser->left[static_cast<size_t>(mRiserPos)];
-        float right = mRiser->right[static_cast<size_t>(mRiserPos)];
-        if (mFadeInFraction > 0.0f && fadeInFrames >= 2 && mRiserPos < fadeInFrames)
+        float left = riserLeft[riserPos];
+        float right = riserRight[riserPos];
+        if (fadeIn && riserPos < fadeInFrames)
         {
-          const float fade = static_cast<float>(mRiserPos) / static_cast<float>(fadeInFrames - 1);
+          const float fade = static_cast<float>(riserPos) / static_cast<float>(fadeInFrames - 1);
           left *= fade;
           right *= fade;
         }
         float target = 1.0f;
-        if (mStutterDepth > 0.0f && mStutterRate > 0.0f)
+        if (gated)
         {
           // The counter stays below the period; only a period shortened since
           // it last moved makes it wrap here.
-          if (mStutterCounter >= mStutterPeriod)
-            mStutterCounter %= mStutterPeriod;
-          const float gate = StutterGateGain(mStutterCounter, mStutterRamp, mStutterHalf);
-          mStutterCounter = mStutterCounter + 1 == mStutterPeriod ? 0 : mStutterCounter + 1;
+          if (stutterCounter >= mStutterPeriod)
+            stutterCounter %= mStutterPeriod;
+          const float gate = StutterGateGain(stutterCounter, mStutterRamp, mStutterHalf);
+          stutterCounter = stutterCounter + 1 == mStutterPeriod ? 0 : stutterCounter + 1;
           target = 1.0f - (1.0f - gate) * mStutterDepth;
         }
-        mStutterGain += (target - mStutterGain) * mSmoothing;
-        const float gain = mVelocityGain * mRiserGain;
-        left = left * gain * mStutterGain;
-        right = right * gain * mStutterGain;
-        if (mRiserFadeRemaining > 0)
+        stutterGain += (target - stutterGain) * mSmoothing;
+        left = left * riserGain * stutterGain;
+        right = right * riserGain * stutterGain;
+        if (riserFadeRemaining > 0)
         {
-          const float fade = static_cast<float>(mRiserFadeRemaining) / stopFadeLength;
+          const float fade = static_cast<float>(riserFadeRemaining) / stopFadeLength;
           left *= fade;
           right *= fade;
-          mRiserPos = --mRiserFadeRemaining == 0 ? -1 : mRiserPos + 1;
+          riserPos = --riserFadeRemaining == 0 ? -1 : riserPos + 1;
         }
         else
         {
-          ++mRiserPos;
+          ++riserPos;
         }
         riserL = left;
         riserR = right;
       }
     }
 
-    // The hit starts mHitStartOffset samples after the riser's first sample.
-    if (mRiserElapsed >= 0 && mHitPos < 0)
+    // The hit starts hitStartOffset samples after the riser's first sample.
+    if (riserElapsed >= 0 && hitPos < 0)
     {
-      if (mRiserElapsed >= mHitStartOffset && mHit != nullptr && mHitLength > 0)
-        mHitPos = 0;
-      if (mRiserElapsed < INT_MAX)
-        ++mRiserElapsed;
+      if (riserElapsed >= hitStartOffset && hitSet && hitLength > 0)
+        hitPos = 0;
+      if (riserElapsed < INT_MAX)
+        ++riserElapsed;
     }
 
     // The hit: velocity and volume, stop fade; no fade-in, no gate.
     float hitL = 0.0f;
     float hitR = 0.0f;
-    if (mHitPos >= 0 && mHit != nullptr)
+    if (hitPos >= 0 && hitSet)
     {
-      if (mHitPos >= mHitLength)
+      if (hitPos >= hitLength)
       {
-        mRiserElapsed = -1; // the hit has ended
-        mHitPos = -1;
+        riserElapsed = -1; // the hit has ended
+        hitPos = -1;
       }
       else
       {
-        const size_t frame = static_cast<size_t>(mHitStart + mHitPos);
-        const float gain = mVelocityGain * mHitGain;
-        float left = mHit->left[frame] * gain;
-        float right = mHit->right[frame] * gain;
-        if (mHitFadeRemaining > 0)
+        float left = hitLeft[hitPos] * hitGain;
+        float right = hitRight[hitPos] * hitGain;
+        if (hitFadeRemaining > 0)
         {
-          const float fade = static_cast<float>(mHitFadeRemaining) / stopFadeLength;
+          const float fade = static_cast<float>(hitFadeRemaining) / stopFadeLength;
           left *= fade;
           right *= fade;
-          mHitPos = --mHitFadeRemaining == 0 ? -1 : mHitPos + 1;
+          hitPos = --hitFadeRemaining == 0 ? -1 : hitPos + 1;
         }
         else
         {
-          ++mHitPos;
+          ++hitPos;
         }
         hitL = left;
         hitR = right;
@@ -246,6 +269,14 @@ void Voices::Render(double* outLeft, double* outRight, int start, int end)
     if (outRight != nullptr)
       outRight[s] = FiniteOrSilence((riserR + hitR) * mMasterGain);
   }
+
+  mRiserPos = riserPos;
+  mHitPos = hitPos;
+  mRiserElapsed = riserElapsed;
+  mRiserFadeRemaining = riserFadeRemaining;
+  mHitFadeRemaining = hitFadeRemaining;
+  mStutterCounter = stutterCounter;
+  mStutterGain = stutterGain;
 }
 
 } // namespace mokan
