@@ -112,11 +112,16 @@ private:
   // Only changes beyond the tolerances reach the engine.
   void SendSettingsToEngine(const BlockSettings& settings);
   BlockPreviewCommands PopPreviewCommands();
+  // The block's levels, gate, riser and hit and positions into the voices.
+  void PrepareVoices(const BlockSettings& settings, BlockSources& sources);
   // The riser and hit in use, with the committed region, into sources and
   // the voices.
   void LoadSourcesInUse(BlockSources& sources);
+  void RunPreviewCommands(const BlockPreviewCommands& commands, BlockSources& sources);
   // MIDI at its sample offsets, and the voices in between.
   void PlayBlock(double** outputs, int nFrames, BlockSources& sources);
+  // The positions kept for the next block; the MIDI queue moved on.
+  void EndBlock(int nFrames);
   void HandleMidiMsg(const iplug::IMidiMsg& msg, BlockSources& sources);
   // A start (note-on or preview): takes up a finished riser first, then
   // starts the voices; a stop fades them out.

@@ -40,17 +40,27 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   if (mRiserPos.load() < 0 && mHitPos.load() < 0)
     TakeUpFinishedRiser();
 
-  // The voices: this block's levels, the riser and hit in use, and where the
-  // last block left them.
+  BlockSources sources;
+  PrepareVoices(settings, sources);
+  RunPreviewCommands(commands, sources);
+  PlayBlock(outputs, nFrames, sources);
+  EndBlock(nFrames);
+}
+
+void MOKAN::PrepareVoices(const BlockSettings& settings, BlockSources& sources)
+{
   mVoices.SetSampleRate(settings.sampleRate);
   mVoices.SetGains(settings.riserGain, settings.hitGain, static_cast<float>(settings.masterVolume / 100.0));
   mVoices.SetFadeIn(static_cast<float>(settings.fadeIn / 100.0));
   mVoices.SetStutterRate(static_cast<float>(settings.stutterRate));
   mVoices.SetStutterDepth(static_cast<float>(settings.stutterDepth));
-  BlockSources sources;
   LoadSourcesInUse(sources);
+  // Where the last block left them.
   mVoices.SetPositions(mRiserPos.load(), mHitPos.load());
+}
 
+void MOKAN::RunPreviewCommands(const BlockPreviewCommands& commands, BlockSources& sources)
+{
   for (int i = 0; i < commands.count; ++i)
   {
     const PreviewCommand& command = commands.items[static_cast<size_t>(i)];
@@ -59,11 +69,13 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
     else
       StopPlayback();
   }
+}
 
-  PlayBlock(outputs, nFrames, sources);
-
-  // Positions for the next block; messages not handled move into it. The
-  // riser and hit are let go of when the block ends, so the voices forget them.
+void MOKAN::EndBlock(int nFrames)
+{
+  // Positions for the next block and for the main thread; the riser and hit
+  // are let go of when the block ends, so the voices forget them; messages
+  // not handled move into the next block.
   mRiserPos.store(mVoices.RiserPosition());
   mHitPos.store(mVoices.HitPosition());
   mVoices.ForgetSources();
