@@ -98,12 +98,13 @@ void Voices::SetStutterRate(float rate)
 
 void Voices::UpdateGateTiming()
 {
-  mTwoMs = static_cast<int>(2.0 * mSampleRate / 1000.0);
   mSmoothing = 1.0f / std::max(1.0f, static_cast<float>(2.0 * mSampleRate / 1000.0));
   if (!(mStutterRate > 0.0f))
     return; // the gate stays open; it has no period
   mStutterPeriod = StutterPeriod(mSampleRate, mStutterRate);
-  const int ramp = std::min(mStutterPeriod >> 3, mTwoMs);
+  // The ramps last an eighth of the period, at most 2 ms.
+  const int twoMs = static_cast<int>(2.0 * mSampleRate / 1000.0);
+  const int ramp = std::min(mStutterPeriod >> 3, twoMs);
   mStutterRamp = ramp < 2 ? 1 : ramp;
   mStutterHalf = mStutterPeriod >> 1;
 }

@@ -92,7 +92,6 @@ private:
   double mSampleRate = 0.0;
   float mStutterRate = 0.0f;
   float mStutterDepth = 0.0f;
-  int mTwoMs = 0;             // the longest ramp: 2 ms
   float mSmoothing = 1.0f;    // the gain follows its target with this coefficient
   int mStutterPeriod = 1;
   int mStutterRamp = 1;
