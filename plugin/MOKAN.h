@@ -375,13 +375,20 @@ private:
   double mPendingTrimStartMs = 0.0;
   double mPendingTrimEndMs = 0.0;
 
+  // -- Written once, before any other thread looks; then read by any --
+  // The thread that constructs the plug-in, the main thread: OnParamChange,
+  // which a host may call on the audio thread, tells them apart by it.
+  const std::thread::id mMainThreadId = std::this_thread::get_id();
+  // What the load job reads files with; empty means mokan::LoadSample. Tests
+  // set a stand-in before any load starts, to hold loads.
+  mokan::SampleFileReader mReadSampleFile;
+  // The export status record (the pointer; the record has its own mutex),
+  // shared with the export jobs, which may outlive this object.
+  const std::shared_ptr<ExportUiState> mExportUiState = std::make_shared<ExportUiState>();
+
   // -- Main thread only --
   std::string mLoadedSamplePath;   // saved in the state chunk
   bool mBeatTailTransition = false; // the release's transition flag of the state chunk
-  const std::thread::id mMainThreadId = std::this_thread::get_id();
-  // What the load job reads files with (set before a job starts; empty
-  // means mokan::LoadSample). Tests hold loads with a stand-in.
-  mokan::SampleFileReader mReadSampleFile;
   // What the editor shows, as the idle handler last wrote it.
   double mDisplayedBpm = -1.0;
   std::shared_ptr<mokan::RiserData> mShownRiser;  // compared by identity
@@ -400,9 +407,6 @@ private:
   bool mRenderingShown = false;
   std::chrono::steady_clock::time_point mRenderBusySince{};
   std::function<std::chrono::steady_clock::time_point()> mIdleClock = [] { return std::chrono::steady_clock::now(); };
-
-  // -- Shared with the export jobs, which may outlive this object: its own mutex --
-  std::shared_ptr<ExportUiState> mExportUiState = std::make_shared<ExportUiState>();
 
   // The sample-load and trim jobs this object starts; declared last, so they
   // are cancelled and waited for before any member above is released.
