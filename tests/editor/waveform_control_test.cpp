@@ -284,6 +284,20 @@ TEST_F(WaveformTest, SettersRedrawOnlyOnAChange)
   view->SetTimeline(0, 10, 0, 101);
   EXPECT_TRUE(view->IsDirty());
 
+  // Gains and fade: a change below 0.001 is no change; the fade stays
+  // within 0..1.
+  view->ClearDirty();
+  view->SetGains(1.0009f, 0.9995f, 0.0005f);
+  EXPECT_FALSE(view->IsDirty());
+  EXPECT_FLOAT_EQ(view->GetRiserGain(), 1.f);
+  EXPECT_FLOAT_EQ(view->GetHitGain(), 1.f);
+  EXPECT_FLOAT_EQ(view->GetFadeIn(), 0.f);
+  view->SetGains(1.f, 0.998f, 1.5f);
+  EXPECT_TRUE(view->IsDirty());
+  EXPECT_FLOAT_EQ(view->GetRiserGain(), 1.f);
+  EXPECT_FLOAT_EQ(view->GetHitGain(), 0.998f);
+  EXPECT_FLOAT_EQ(view->GetFadeIn(), 1.f);
+
   view->SetPlayhead(0.5f);
   view->ClearDirty();
   view->SetPlayhead(0.50005f);
