@@ -16,7 +16,9 @@
 #include "plugin/preview_command.h"
 #include "plugin/sample_load_job.h"
 #include "plugin/trim_job.h"
+#include "plugin/voices.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -54,24 +56,83 @@ public:
     std::atomic<bool> exporting{false};
   };
 
+  // Preview commands the editor can queue before a block runs them.
+  static constexpr int kPreviewQueueCapacity = 16;
+
   explicit MOKAN(const iplug::InstanceInfo& info);
   ~MOKAN() override;
 
   bool OnHostRequestingSupportedViewConfiguration(int width, int height) override { return true; }
 
+  // ---- The real-time player (player.cpp, riser_takeup.cpp) ----
+  // Audio thread: settings to the engine, the take-up of a finished riser,
+  // the preview commands, then MIDI and the voices sample by sample.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  // Audio thread: queues a message for the block it belongs to.
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+  // While processing is stopped: the MIDI queue's room, the stop fade and
+  // the engine's sample rate.
   void OnReset() override;
-
-  // Start and stop, on the block's local play positions (audio thread).
-  void TriggerPlayback(int& riserPos, int& hitPos, const std::shared_ptr<mokan::RiserData>& riser,
-                       const std::shared_ptr<mokan::SampleData>& hit, int note, int velocity);
-  void StopPlayback(int& riserPos, int& hitPos);
 
   // The editor's preview buttons (main thread). False when the queue is full
   // and the command was dropped.
   bool PushPreviewCommand(const PreviewCommand& command) { return mPreviewCommands.Push(command); }
 
+private:
+  // What a block reads once, at its start.
+  struct BlockSettings
+  {
+    double masterVolume = 0.0;  // percent
+    double stutterRate = 0.0;   // Hz
+    double stutterDepth = 0.0;  // 0..1
+    double fadeIn = 0.0;        // percent of the riser body
+    float lush = 0.0f;          // 0..1
+    double riserLengthBeats = 0.0;
+    float riserGain = 1.0f;     // linear
+    float hitGain = 1.0f;       // linear
+    int stretchQuality = 0;
+    double sampleRate = 0.0;
+    double tempo = 0.0;
+    bool offline = false;
+  };
+  // The editor's preview commands a block runs.
+  struct BlockPreviewCommands
+  {
+    std::array<PreviewCommand, kPreviewQueueCapacity> items;
+    int count = 0;
+  };
+  // The riser and hit a block plays; referenced until the block ends.
+  struct BlockSources
+  {
+    std::shared_ptr<mokan::RiserData> riser;
+    std::shared_ptr<mokan::SampleData> hit;
+  };
+
+  BlockSettings ReadBlockSettings() const;
+  // Only changes beyond the tolerances reach the engine.
+  void SendSettingsToEngine(const BlockSettings& settings);
+  BlockPreviewCommands PopPreviewCommands();
+  // The block's levels, gate, riser and hit and positions into the voices.
+  void PrepareVoices(const BlockSettings& settings, BlockSources& sources);
+  // The riser and hit in use, with the committed region, into sources and
+  // the voices.
+  void LoadSourcesInUse(BlockSources& sources);
+  void RunPreviewCommands(const BlockPreviewCommands& commands, BlockSources& sources);
+  // MIDI at its sample offsets, and the voices in between.
+  void PlayBlock(double** outputs, int nFrames, BlockSources& sources);
+  // The positions kept for the next block; the MIDI queue moved on.
+  void EndBlock(int nFrames);
+  void HandleMidiMsg(const iplug::IMidiMsg& msg, BlockSources& sources);
+  // A start (note-on or preview): takes up a finished riser first, then
+  // starts the voices; a stop fades them out.
+  void TriggerPlayback(BlockSources& sources, int velocity);
+  void StopPlayback() { mVoices.Stop(); }
+  // Takes up the engine's finished riser, with the pending hit of its version
+  // or alone for the hit in use; only called while nothing plays or at a
+  // start, which plays the riser from its first frame.
+  void TakeUpFinishedRiser();
+
+public:
   // ---- State chunk and export (state_chunk_apply.cpp, export_start.cpp) ----
   // Appends the saved state: version 2, the sample's path, the transition
   // flag and the 13 parameter values. Main thread.
@@ -98,82 +159,6 @@ private:
   friend struct MOKANExportTestAccess;
   // The save dialog's answer (an empty file name when cancelled).
   void CompleteExportDialog(const WDL_String& fileName, const WDL_String& folder);
-  // ---- end of state chunk and export ----
-
-private:
-  friend struct MOKANTestAccess;
-
-  // Takes up the engine's finished riser, with the pending hit of its version
-  // or alone for the hit in use; only called while nothing plays or at a
-  // start, which plays the riser from its first frame.
-  void TakeUpFinishedRiser();
-  void HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos,
-                     const std::shared_ptr<mokan::RiserData>& riser,
-                     const std::shared_ptr<mokan::SampleData>& hit, float& rate, float& depth);
-
-  std::string mLoadedSamplePath;
-  std::shared_ptr<mokan::SampleData> mSourceSample;
-  std::shared_ptr<mokan::SampleData> mPendingPlaybackSample;
-  // Guards mSourceSample, mPendingPlaybackSample and the pending range and
-  // version; the take-up and the clear also write the hit in use, its range
-  // and the riser under it, so hit and range are read as one pair.
-  mutable std::mutex mSampleMutex;
-  mokan::AtomicSharedPtr<mokan::SampleData> mPlaybackSample;
-  int mPendingTrimStartFrame = 0;
-  int mPendingTrimEndFrame = 0;
-  int mPendingSampleVersion = 0;
-  std::atomic<int> mLatestSampleVersion{0};
-  std::atomic<int> mCommittedSampleVersion{0};
-  std::atomic<int> mCommittedTrimStartFrame{0};
-  std::atomic<int> mCommittedTrimEndFrame{0};
-  std::atomic<int> mSampleState{kSampleNone};
-  iplug::IMidiQueueBase<iplug::IMidiMsg> mMidiQueue{512};
-  iplug::IPlugQueue<PreviewCommand> mPreviewCommands{16};
-  float mVelocityGain = 1.0f;
-  int mHitStartOffset = -1;
-  int mRiserElapsed = -1;
-  int mRiserFadeRemaining = 0;
-  int mHitFadeRemaining = 0;
-  int mStopFadeSamples = 0;
-  mokan::MokanProcessor mProcessor;
-  std::atomic<double> mHostBpm{0.0};
-  double mDisplayedBpm = -1.0;
-  float mLastLush = -1.0f;
-  double mLastRiserLengthBeats = -1.0;
-  int mLastStretchQuality = -1;
-  bool mBeatTailTransition = false;
-  mokan::AtomicSharedPtr<mokan::RiserData> mRiser;
-  std::atomic<int> mRiserPos{-1};
-  std::atomic<int> mHitPos{-1};
-  // Risers and hits that the audio thread lets go of, or that the main
-  // thread replaces while a block may hold them: freed on the main thread.
-  mokan::MainThreadReleases mReleases;
-  std::shared_ptr<mokan::RiserData> mShownRiser;
-  std::shared_ptr<mokan::SampleData> mShownHit;
-  std::shared_ptr<mokan::SampleData> mShownSource;
-  int mShownHitStart = -1;
-  int mShownHitEnd = -1;
-  std::vector<float> mMonoScratch;
-  std::mutex mStatusMutex; // guards the sample status and load error texts and the pending trims
-  std::string mSampleStatusText;
-  std::string mShownSampleStatusText;
-  std::string mPendingLoadError;
-  bool mClearSampleOnError = false;
-  bool mTrimParamsPending = false;
-  double mPendingTrimStartMs = 0.0;
-  double mPendingTrimEndMs = 0.0;
-  std::string mStatusText;
-  int mStatusTicks = 0;
-  std::shared_ptr<ExportUiState> mExportUiState = std::make_shared<ExportUiState>();
-  bool mRenderBusy = false;
-  bool mRenderingShown = false;
-  std::chrono::steady_clock::time_point mRenderBusySince{};
-  int mStutterCounter = 0;
-  float mStutterGain = 1.0f;
-  iplug::IPlugQueue<iplug::ParamTuple> mParamChangesToUI{32};
-  std::atomic<int> mMidiActivityCount{0};
-  int mShownMidiActivityCount = 0;
-  int mMidiLedTicks = 0;
 
   // ---- Sample loading, trims and release: the load and trim jobs and the
   // hand-overs of sample and trims to the engine ----
@@ -227,35 +212,12 @@ private:
   void SetSampleNameText(const char* text);
   void ShowParamValueInEditor(int paramIdx, double value);
 
-  // One hand-over to the engine at a time (load publication, clear, trim
-  // change, new host rate); also makes a load job's test of its request
-  // number and its publication one step. Taken by the audio thread only
-  // while the host renders offline (offline_wait.cpp), never in real time.
-  std::mutex mHandOverMutex;
-  std::atomic<int> mLoadRequestNumber{0}; // written under mHandOverMutex
-  double mHandOverHostRate = 0.0;         // host rate of the last hand-over; mHandOverMutex
-  std::atomic<bool> mTrimChangeDeferred{false}; // a trim change arrived on the audio thread
-  // Trims pulled back by a hand-over the audio thread made offline: the next
-  // idle tick shows their values in the editor.
-  std::atomic<bool> mTrimsToShowInEditor{false};
-  const std::thread::id mMainThreadId = std::this_thread::get_id();
-  // What the load job reads files with; empty means mokan::LoadSample. Tests
-  // hold loads with a stand-in.
-  mokan::SampleFileReader mReadSampleFile;
-  // ---- end of sample loading, trims and release ----
-
   // ---- Offline renders wait for what they play (offline_wait.cpp) ----
-private:
   friend struct OfflineWaitTestAccess;
-
-  // The longest an offline block waits: the longest full render (a 30 s
-  // sample at 16 beats, about 4 s) with a wide margin for a busy machine.
-  // Tests shorten it.
-  std::chrono::milliseconds mOfflineWaitLimit{60000};
 
   // A start (note-on, preview start) is handled in this block of nFrames
   // (player.cpp).
-  bool BlockStartsPlayback(int nFrames, const PreviewCommand* commands, int numCommands) const;
+  bool BlockStartsPlayback(int nFrames, const BlockPreviewCommands& commands) const;
   // Audio thread, only while the host renders offline, before a block in
   // which playback starts: waits (at most mOfflineWaitLimit) until a sample
   // load, its hand-over to the engine, the hit built for it and every riser
@@ -279,10 +241,6 @@ private:
     bool operator==(const PendingWork& other) const = default;
   };
   PendingWork CurrentPendingWork() const;
-  bool mOfflineWaitGaveUp = false;
-  PendingWork mOfflineWaitGaveUpOn;
-  int mOfflineWaitsRunOut = 0; // for tests
-  // ---- end of offline wait ----
 
   // ---- Idle handler (idle_handler.cpp, idle_editor_updates.cpp) ----
 public:
@@ -325,11 +283,132 @@ private:
   const float* MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,
                          int end);
 
-  // The render watch's steady clock; tests step it by hand.
-  std::function<std::chrono::steady_clock::time_point()> mIdleClock = [] { return std::chrono::steady_clock::now(); };
-  // ---- end of idle handler ----
+  friend struct MOKANTestAccess;
 
-  // The sample-load and trim jobs this object starts; cancelled and waited
-  // for before any member above is released.
+  // ==== Data, by the thread that owns it ====
+  // "Main" is the main (UI) thread: the host's UI thread, or the VST3
+  // wrapper's idle thread when the host offers no run loop (it holds the
+  // wrapper's main-thread lock); the framework calls OnIdle, the editor and
+  // the state calls there. "Audio" is the thread that calls ProcessBlock:
+  // the host's, or the device callback (or silent driver) in the
+  // application. "Jobs" are the sample-load and trim job threads (mJobs).
+
+  // -- Shared under mSampleMutex: jobs and main write, audio takes up --
+  // Guards the members below up to mPendingSampleVersion. The take-up and
+  // the clear also write the hit in use, its range and the riser under it,
+  // so hit and range are read as one pair. Taken after mHandOverMutex where
+  // both are held; never together with mStatusMutex, nor while the engine,
+  // the editor or the file system is called. The audio thread takes it only
+  // at a take-up.
+  mutable std::mutex mSampleMutex;
+  std::shared_ptr<mokan::SampleData> mSourceSample;          // the sample as loaded
+  std::shared_ptr<mokan::SampleData> mPendingPlaybackSample; // the hit waiting for its riser
+  int mPendingTrimStartFrame = 0; // its region, end exclusive
+  int mPendingTrimEndFrame = 0;
+  int mPendingSampleVersion = 0;  // the engine's sample version it was made for; 0 none
+
+  // -- Shared without a lock: atomics and single-producer queues --
+  // The hit and riser in use: whole pointers loaded and stored atomically.
+  // Audio writes them at a take-up, main at a clear (under mSampleMutex);
+  // the player, the export and the idle handler read them.
+  mokan::AtomicSharedPtr<mokan::SampleData> mPlaybackSample;
+  mokan::AtomicSharedPtr<mokan::RiserData> mRiser;
+  // The hit's region in mPlaybackSample and its sample version: audio
+  // writes at a take-up, main clears; both read.
+  std::atomic<int> mCommittedSampleVersion{0};
+  std::atomic<int> mCommittedTrimStartFrame{0};
+  std::atomic<int> mCommittedTrimEndFrame{0};
+  // Last version the engine returned for a sample or trims: written at each
+  // hand-over under mHandOverMutex; a trim job whose version is older drops
+  // its result.
+  std::atomic<int> mLatestSampleVersion{0};
+  std::atomic<int> mSampleState{kSampleNone}; // ESampleState: main and the load job write, main reads
+  // Play positions, -1 when silent: audio writes at the end of each block,
+  // main resets them at a clear and reads them.
+  std::atomic<int> mRiserPos{-1};
+  std::atomic<int> mHitPos{-1};
+  std::atomic<double> mHostBpm{0.0};      // last tempo sent to the engine: audio writes, main reads
+  std::atomic<int> mMidiActivityCount{0}; // MIDI messages: audio counts, main reads
+  iplug::IPlugQueue<PreviewCommand> mPreviewCommands{kPreviewQueueCapacity}; // main pushes, audio pops
+  iplug::IPlugQueue<iplug::ParamTuple> mParamChangesToUI{32};                // audio pushes, main pops
+  // Risers and hits that audio lets go of, or that main replaces while a
+  // block may hold them: freed on the main thread (lock-free hand-over).
+  mokan::MainThreadReleases mReleases;
+  // A trim change arrived on the audio thread: audio sets, main acts on it.
+  std::atomic<bool> mTrimChangeDeferred{false};
+  // Trims a hand-over made offline on the audio thread pulled back: the
+  // next idle tick shows their values in the editor.
+  std::atomic<bool> mTrimsToShowInEditor{false};
+
+  // -- The riser engine: its own mutex and atomics (engine/processor.h) --
+  mokan::MokanProcessor mProcessor;
+
+  // -- Audio thread only (OnReset runs while processing is stopped) --
+  iplug::IMidiQueueBase<iplug::IMidiMsg> mMidiQueue{512}; // resized by the reset
+  mokan::Voices mVoices; // positions, velocity, fades and gate within a block
+  // The last values sent to the engine (-1: none yet; the tempo is mHostBpm).
+  float mLastLush = -1.0f;
+  double mLastRiserLengthBeats = -1.0;
+  int mLastStretchQuality = -1;
+  // The offline wait: its limit (a whole render of a 30 s sample at 16
+  // beats, about 4 s, with a wide margin for a busy machine; tests shorten
+  // it), and the work a wait last gave up on.
+  std::chrono::milliseconds mOfflineWaitLimit{60000};
+  bool mOfflineWaitGaveUp = false;
+  PendingWork mOfflineWaitGaveUpOn;
+  int mOfflineWaitsRunOut = 0; // for tests
+
+  // -- One hand-over to the engine at a time: mHandOverMutex --
+  // Taken by main for a load publication, a clear, a trim change or a new
+  // host rate, by a load job to test its request number and publish as one
+  // step, and by audio only while the host renders offline (never in real time).
+  std::mutex mHandOverMutex;
+  std::atomic<int> mLoadRequestNumber{0}; // written under mHandOverMutex, read by jobs
+  double mHandOverHostRate = 0.0;         // host rate of the last hand-over
+
+  // -- Handed from the jobs to the idle handler: mStatusMutex --
+  std::mutex mStatusMutex;
+  std::string mSampleStatusText;     // the line for the sample-name text
+  std::string mPendingLoadError;     // shown once in a "Sample Load Error" box
+  bool mClearSampleOnError = false;  // clear the sample before showing the error
+  bool mTrimParamsPending = false;   // set "Trim Start" and "Trim End" to the values below
+  double mPendingTrimStartMs = 0.0;
+  double mPendingTrimEndMs = 0.0;
+
+  // -- Written once, before any other thread looks; then read by any --
+  // The thread that constructs the plug-in, the main thread: OnParamChange,
+  // which a host may call on the audio thread, tells them apart by it.
+  const std::thread::id mMainThreadId = std::this_thread::get_id();
+  // What the load job reads files with; empty means mokan::LoadSample. Tests
+  // set a stand-in before any load starts, to hold loads.
+  mokan::SampleFileReader mReadSampleFile;
+  // The export status record (the pointer; the record has its own mutex),
+  // shared with the export jobs, which may outlive this object.
+  const std::shared_ptr<ExportUiState> mExportUiState = std::make_shared<ExportUiState>();
+
+  // -- Main thread only --
+  std::string mLoadedSamplePath;   // saved in the state chunk
+  bool mBeatTailTransition = false; // the release's transition flag of the state chunk
+  // What the editor shows, as the idle handler last wrote it.
+  double mDisplayedBpm = -1.0;
+  std::shared_ptr<mokan::RiserData> mShownRiser;  // compared by identity
+  std::shared_ptr<mokan::SampleData> mShownHit;
+  std::shared_ptr<mokan::SampleData> mShownSource;
+  int mShownHitStart = -1;
+  int mShownHitEnd = -1;
+  std::vector<float> mMonoScratch; // the displays' mono mixes
+  std::string mShownSampleStatusText;
+  int mShownMidiActivityCount = 0;
+  int mMidiLedTicks = 0;
+  std::string mStatusText; // export and render status line
+  int mStatusTicks = 0;    // idle ticks left for mStatusText; -1 until replaced
+  // The render watch, and its steady clock (tests step it by hand).
+  bool mRenderBusy = false;
+  bool mRenderingShown = false;
+  std::chrono::steady_clock::time_point mRenderBusySince{};
+  std::function<std::chrono::steady_clock::time_point()> mIdleClock = [] { return std::chrono::steady_clock::now(); };
+
+  // The sample-load and trim jobs this object starts; declared last, so they
+  // are cancelled and waited for before any member above is released.
   mokan::JobTracker mJobs;
 };

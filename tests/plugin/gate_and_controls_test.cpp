@@ -198,10 +198,23 @@ TEST(Reset, StopFadeIsFiveMillisecondsAndAtLeastOneSample)
   } cases[] = {{44100.0, 220}, {48000.0, 240}, {96000.0, 480}, {400.0, 2}, {399.0, 1}, {100.0, 1}};
   for (const auto& c : cases)
   {
+    // A constant riser stopped at sample 10 is heard for the fade's length.
     MOKAN plug{iplug::InstanceInfo{}};
     iplug::HeadlessHost host(plug);
-    host.Reset(c.rate, 128);
-    EXPECT_EQ(MOKANTestAccess::StopFadeSamples(plug), c.samples) << c.rate;
+    host.Reset(c.rate, 1024);
+    plug.GetParam(kParamFadeIn)->Set(0.0);
+    plug.GetParam(kParamStutterDepth)->Set(0.0);
+    MOKANTestAccess::SetPlayback(plug, MakeRiser(2000, 2000, 0, 0.2f, 1), nullptr, 0, 0, 1);
+    host.QueueMidi(iplug::IMidiMsg::NoteOn(0, 0, 60, 127));
+    host.QueueMidi(iplug::IMidiMsg::NoteOff(10, 0, 60));
+    host.ProcessBlock(1024);
+    const std::vector<double>& out = host.Output(0);
+    int heard = 0;
+    while (10 + heard < 1024 && out[static_cast<size_t>(10 + heard)] != 0.0)
+      ++heard;
+    EXPECT_EQ(heard, c.samples) << c.rate;
+    EXPECT_NEAR(out[10], 0.2, 1e-6) << c.rate << ": the fade starts at full level";
+    EXPECT_EQ(MOKANTestAccess::RiserPos(plug), -1) << c.rate;
     EXPECT_EQ(MOKANTestAccess::Engine(plug).settings().sampleRate, c.rate);
   }
 }

@@ -58,7 +58,6 @@ struct MOKANTestAccess
   static int CommittedEnd(MOKAN& plug) { return plug.mCommittedTrimEndFrame.load(); }
   static int RiserPos(MOKAN& plug) { return plug.mRiserPos.load(); }
   static int HitPos(MOKAN& plug) { return plug.mHitPos.load(); }
-  static int StopFadeSamples(MOKAN& plug) { return plug.mStopFadeSamples; }
   static double HostBpm(MOKAN& plug) { return plug.mHostBpm.load(); }
   static int MidiActivityCount(MOKAN& plug) { return plug.mMidiActivityCount.load(); }
   // The status line as the idle handler keeps it ("Rendering...", export statuses).

@@ -217,7 +217,6 @@ protected:
 TEST_P(StopFadeTest, BothVoicesFadeOverTheStopFadeAndFallSilent)
 {
   PlayerRig rig;
-  ASSERT_EQ(MOKANTestAccess::StopFadeSamples(*rig.plug), 220);
   rig.Load(MakeRiser(3000, 900, 0, 0.2f, 0), MakeHit(3000, 0.1f));
   rig.NoteOn(0);
   std::vector<double> out = rig.RenderLeft(960);
