@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -33,6 +34,12 @@ void WaitUntilIdle(MokanProcessor& engine)
 {
   while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+int64_t LiveHeapBytes()
+{
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
 }
 
 int64_t ProcessMinorPageFaults()

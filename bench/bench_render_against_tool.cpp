@@ -1,0 +1,178 @@
+// Whole-riser renders measured against Rubber Band's command-line tool
+// stretching the same region, in the same run: the tool is the floor, since
+// the stretch is by far the largest step of a render and the tool does
+// nothing but stretch (plus reading and writing its files).
+//
+// Each round renders the riser through the engine (full render: region,
+// reverb, silence trim, reverse, stretch, fades), runs the stretch call alone
+// on the engine's cached reversed buffer, and runs the tool on that buffer
+// written to a float WAV file, stretched by the same ratio; which of render
+// and tool goes first alternates from round to round. The iteration time is
+// the render; the counters are medians over the rounds:
+//   render_ms, stretch_ms, tool_ms, and render_per_tool / stretch_per_tool,
+//   the ratios of those medians (1.00 = as fast as the tool).
+// Args: case (0: the 1 s benchmark hit, 4 beats at 120 BPM; 1: a 30 s
+// sample, 16 beats at 60 BPM, a 35 s region), quality (0 High, 1 Low).
+// Skipped when the tool is not installed.
+#include "bench/bench_support.h"
+#include "bench/rubberband_tool.h"
+#include "engine/processor.h"
+#include "engine/riser_timing.h"
+#include "engine/stretch.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_audio_files.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+struct RenderCase
+{
+  const char* name;
+  double seconds;
+  bool decaying;
+  double bpm;
+  double beats;
+};
+
+constexpr RenderCase kCases[] = {
+  {"hit 1 s", 1.0, true, 120.0, 4.0},
+  {"sample 30 s", 30.0, false, 60.0, 16.0},
+};
+
+double Median(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RenderAgainstTool(benchmark::State& state)
+{
+  const RenderCase& c = kCases[state.range(0)];
+  const auto quality = static_cast<mokan::EStretchQuality>(state.range(1));
+  state.SetLabel(std::string(c.name) + (quality == mokan::kStretchQualityLow ? ", Low" : ", High"));
+  const std::optional<std::string> tool = mokan::bench::FindRubberBandTool();
+  if (!tool)
+  {
+    state.SkipWithError("the rubberband command-line tool is not installed (Debian package rubberband-cli)");
+    return;
+  }
+
+  mokan::MokanProcessor engine;
+  engine.setSampleRate(kRate);
+  engine.setBPM(c.bpm, false);
+  engine.setRiserLength(c.beats, false);
+  engine.setStretchQuality(quality, false);
+  mokan::bench::WaitUntilIdle(engine);
+  const auto sample = mokan::bench::MakeHit(kRate, c.seconds, c.decaying);
+
+  // One render for the region the stretch works on and its ratio.
+  engine.setSample(sample, 0.0, 0.0);
+  mokan::bench::WaitUntilIdle(engine);
+  mokan::MokanProcessor::CachedChannel regionL;
+  mokan::MokanProcessor::CachedChannel regionR;
+  {
+    std::lock_guard<std::mutex> lock(engine.mMutex);
+    regionL = engine.mCachedLeft;
+    regionR = engine.mCachedRight;
+  }
+  if (!regionL || regionL->empty())
+  {
+    state.SkipWithError("the engine rendered no region");
+    return;
+  }
+  const mokan::RiserTiming timing = mokan::ComputeRiserTiming(kRate, c.bpm, c.beats, engine.mReleaseMs,
+                                                              engine.mTransitionMode,
+                                                              static_cast<int>(regionL->size()));
+  const mokan::test::TempDir dir;
+  const std::string regionPath = dir.file("region.wav");
+  const std::string toolOutput = dir.file("stretched.wav");
+  if (!mokan::test::WriteTestAudioFile(regionPath, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {*regionL, *regionR},
+                                       static_cast<int>(kRate)))
+  {
+    state.SkipWithError("could not write the region file");
+    return;
+  }
+
+  std::vector<double> renders;
+  std::vector<double> stretches;
+  std::vector<double> tools;
+  bool toolFirst = false;
+  for (auto _ : state)
+  {
+    toolFirst = !toolFirst;
+    const auto runTool = [&] {
+      const std::optional<double> seconds =
+          mokan::bench::RunRubberBandTool(*tool, regionPath, toolOutput, timing.ratio, quality == mokan::kStretchQualityLow);
+      if (seconds)
+        tools.push_back(*seconds);
+      return seconds.has_value();
+    };
+    if (toolFirst && !runTool())
+      break;
+
+    auto start = std::chrono::steady_clock::now();
+    engine.setSample(sample, 0.0, 0.0);
+    mokan::bench::WaitUntilIdle(engine);
+    const double render = SecondsSince(start);
+    benchmark::DoNotOptimize(engine.consumeRiser());
+    renders.push_back(render);
+    state.SetIterationTime(render);
+
+    std::vector<float> outL;
+    std::vector<float> outR;
+    start = std::chrono::steady_clock::now();
+    mokan::stretchBufferStereo(*regionL, *regionR, timing.ratio, outL, outR, kRate, quality);
+    stretches.push_back(SecondsSince(start));
+    benchmark::DoNotOptimize(outL.data());
+
+    if (!toolFirst && !runTool())
+      break;
+  }
+  if (tools.size() < renders.size() || tools.empty())
+  {
+    state.SkipWithError("the rubberband command-line tool failed");
+    return;
+  }
+
+  const double render = Median(renders);
+  const double stretch = Median(stretches);
+  const double toolTime = Median(tools);
+  state.counters["render_ms"] = render * 1000.0;
+  state.counters["stretch_ms"] = stretch * 1000.0;
+  state.counters["tool_ms"] = toolTime * 1000.0;
+  state.counters["render_per_tool"] = render / toolTime;
+  state.counters["stretch_per_tool"] = stretch / toolTime;
+}
+BENCHMARK(BM_RenderAgainstTool)
+    ->ArgNames({"case", "quality"})
+    ->Args({0, mokan::kStretchQualityHigh})
+    ->Args({0, mokan::kStretchQualityLow})
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAgainstTool)
+    ->ArgNames({"case", "quality"})
+    ->Args({1, mokan::kStretchQualityHigh})
+    ->Args({1, mokan::kStretchQualityLow})
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
