@@ -20,17 +20,11 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
-// Frames copied between two questions whether the render is still wanted.
-// First touches of fresh memory are slow enough on some systems (about 4 to
-// 10 ms per megabyte in a virtual machine) that one long buffer would hold
-// up a cancellation for a noticeable time.
-constexpr size_t kCopyFramesPerCancelCheck = 65536;
-// The reverb buffers of renders up to this many frames (22 s at 48 kHz) stay
-// with the render thread for the next render. Longer ones go back after the
-// render: such a render takes seconds, so fresh memory hardly counts, while
-// keeping its buffers would hold tens of megabytes for as long as the engine
-// lives.
-constexpr size_t kMaxKeptScratchFrames = size_t{1} << 20;
+// Frames made ready or reversed between two questions whether the render is
+// still wanted. First touches of fresh memory are slow enough on some
+// systems (about 4 to 10 ms per megabyte in a virtual machine) that one long
+// buffer would hold up a cancellation for a noticeable time.
+constexpr size_t kFramesPerCancelCheck = 65536;
 
 // What a run works with, copied from the engine under its mutex.
 struct Snapshot
@@ -50,13 +44,55 @@ struct Snapshot
   MokanProcessor::CachedChannel cachedRight;
 };
 
+// x resized to n frames a piece at a time, so that the first touches of its
+// fresh memory are spread between cancellation checks. False once cancelled
+// answers true.
+bool SizeForOutput(std::vector<float>& x, size_t n, const CancelCheck& cancelled)
+{
+  x.reserve(n);
+  while (x.size() < n)
+  {
+    if (cancelled())
+      return false;
+    x.resize(std::min(n, x.size() + kFramesPerCancelCheck));
+  }
+  return true;
+}
+
+// x reversed in place (the last sample first), a piece from each end at a
+// time. False, with x half reversed, once cancelled answers true.
+bool ReverseInPlace(std::vector<float>& x, const CancelCheck& cancelled)
+{
+  const size_t half = x.size() / 2;
+  for (size_t done = 0; done < half; done += kFramesPerCancelCheck)
+  {
+    if (cancelled())
+      return false;
+    const size_t piece = std::min(kFramesPerCancelCheck, half - done);
+    std::swap_ranges(x.begin() + static_cast<std::ptrdiff_t>(done),
+                     x.begin() + static_cast<std::ptrdiff_t>(done + piece),
+                     x.rbegin() + static_cast<std::ptrdiff_t>(done));
+  }
+  return true;
+}
+
+// A trimmed buffer keeps the memory of its untrimmed length; when the trim
+// cut off much of it, the buffer moves into memory of its own length, since
+// the cache holds it for as long as the sample and settings stay.
+void GiveBackTrimmedMemory(std::vector<float>& x)
+{
+  if (x.capacity() - x.size() > x.size() / 4)
+    x.shrink_to_fit();
+}
+
 // The reverb of the hit region at the working rate, with five seconds of
-// silence after it for the tail, its trailing silence cut: reversed, the
+// silence after it for the tail, its trailing silence cut, reversed: the
 // buffer every riser of this sample and these settings is made from. The
-// outputs are resized (their memory is reused). False, with the outputs
+// reverb writes straight into outL and outR, which become the cache, so no
+// other buffer of the region's length is made. False, with the outputs
 // unfinished, once cancelled answers true.
-bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
-                      const CancelCheck& cancelled)
+bool RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
+                          const CancelCheck& cancelled)
 {
   const SampleData& source = *s.source;
   const TrimRangeFrames range = ComputeTrimRangeFrames(static_cast<int>(source.left.size()),
@@ -78,21 +114,18 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   std::vector<float> resampledR;
   if (resample)
   {
-    resampledL = resampleLinear(std::vector<float>(regionL, regionL + regionFrames), source.sampleRate, s.hostRate);
+    resampledL = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate);
     if (cancelled())
       return false;
-    resampledR = resampleLinear(std::vector<float>(regionR, regionR + regionFrames), source.sampleRate, s.hostRate);
+    resampledR = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate);
     regionL = resampledL.data();
     regionR = resampledR.data();
     regionFrames = resampledL.size();
   }
-  if (cancelled())
+  if (!SizeForOutput(outL, regionFrames + extra, cancelled) ||
+      !SizeForOutput(outR, regionFrames + extra, cancelled))
     return false;
 
-  // Every output frame is written by the reverb: a reused buffer is not
-  // cleared first, and only a grown one fills its new part.
-  outL.resize(regionFrames + extra);
-  outR.resize(regionFrames + extra);
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
@@ -109,31 +142,9 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   if (cancelled())
     return false;
   trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames);
-  return true;
-}
-
-// x reversed (the last sample first) into a new buffer, copied a piece at a
-// time; empty once cancelled answers true.
-std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, const CancelCheck& cancelled)
-{
-  auto reversed = std::make_shared<std::vector<float>>();
-  reversed->reserve(x.size());
-  for (size_t done = 0; done < x.size(); done += kCopyFramesPerCancelCheck)
-  {
-    if (cancelled())
-      return nullptr;
-    const size_t piece = std::min(kCopyFramesPerCancelCheck, x.size() - done);
-    reversed->insert(reversed->end(), x.rbegin() + static_cast<std::ptrdiff_t>(done),
-                     x.rbegin() + static_cast<std::ptrdiff_t>(done + piece));
-  }
-  return reversed;
-}
-
-// Gives a long render's buffers back (see kMaxKeptScratchFrames).
-void ReleaseLongBuffer(std::vector<float>& x)
-{
-  if (x.capacity() > kMaxKeptScratchFrames)
-    std::vector<float>().swap(x);
+  GiveBackTrimmedMemory(outL);
+  GiveBackTrimmedMemory(outR);
+  return ReverseInPlace(outL, cancelled) && ReverseInPlace(outR, cancelled);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
@@ -220,19 +231,12 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
   }
   else
   {
-    // Reversed while copied out of the reverb's buffers into the cache's
-    // own, before the lock is taken: the audio thread's setters and the
-    // destructor wait for mMutex, never for a copy of megabytes.
-    std::shared_ptr<std::vector<float>> left;
-    std::shared_ptr<std::vector<float>> right;
-    if (RenderReverbTail(s, mScratch.left, mScratch.right, superseded) && !superseded())
-    {
-      left = ReversedCopy(mScratch.left, superseded);
-      right = left != nullptr ? ReversedCopy(mScratch.right, superseded) : nullptr;
-    }
-    ReleaseLongBuffer(mScratch.left);
-    ReleaseLongBuffer(mScratch.right);
-    if (left == nullptr || right == nullptr)
+    // Rendered into the cache's own buffers before the lock is taken: the
+    // audio thread's setters and the destructor wait for mMutex, never for
+    // work on megabytes.
+    auto left = std::make_shared<std::vector<float>>();
+    auto right = std::make_shared<std::vector<float>>();
+    if (!RenderReversedReverb(s, *left, *right, superseded))
       return;
     reversedL = std::move(left);
     reversedR = std::move(right);

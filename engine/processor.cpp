@@ -233,10 +233,9 @@ void MokanProcessor::runRequest(const RenderRequest& request)
   }
   catch (const std::exception&)
   {
-    // Out of memory inside a render: nothing is published, and the scratch
-    // buffers go back. The request still counts as finished so that the
-    // pending state does not stay on forever.
-    mScratch = ReverbScratch{};
+    // Out of memory inside a render: nothing is published. The request
+    // still counts as finished so that the pending state does not stay on
+    // forever.
     std::lock_guard<std::mutex> lock(mMutex);
     completeIfNewest(request.generation);
   }

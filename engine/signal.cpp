@@ -167,19 +167,16 @@ void applyRegionEdgeFadeStereo(std::vector<float>& left, std::vector<float>& rig
   regionEdgeFade(right, startFrame, endFrame, fadeFrames);
 }
 
-std::vector<float> resampleLinear(const std::vector<float>& input, double fromRate, double toRate)
+std::vector<float> resampleLinear(const float* input, std::size_t n, double fromRate, double toRate)
 {
-  if (input.empty() || !isUsableRate(fromRate) || !isUsableRate(toRate))
-    return input;
-  if (std::fabs(fromRate - toRate) < 0.5)
-    return input;
+  if (n == 0 || !isUsableRate(fromRate) || !isUsableRate(toRate) || std::fabs(fromRate - toRate) < 0.5)
+    return std::vector<float>(input, input + n);
 
-  const std::size_t n = input.size();
   const double r = fromRate / toRate; // input step per output sample
 
   // A step beyond the double range leaves one output sample, taken at position 0.
   if (std::isinf(r))
-    return std::vector<float>(1, input.front());
+    return std::vector<float>(1, input[0]);
 
   // A length that int frame counts cannot hold is refused with an empty
   // result; so is a step that underflows to 0 (an endless output).
@@ -190,22 +187,30 @@ std::vector<float> resampleLinear(const std::vector<float>& input, double fromRa
     return {};
   const int outLength = std::max(1, static_cast<int>(exactLength));
 
-  std::vector<float> output(static_cast<std::size_t>(outLength));
+  // Every sample is appended once: the output is never filled before it is
+  // written.
+  std::vector<float> output;
+  output.reserve(static_cast<std::size_t>(outLength));
   const double inputLength = static_cast<double>(n);
   for (int i = 0; i < outLength; ++i)
   {
     const double p = static_cast<double>(i) * r;
     if (!(p < inputLength))
     {
-      output[static_cast<std::size_t>(i)] = 0.0f;
+      output.push_back(0.0f);
       continue;
     }
     const std::size_t k = static_cast<std::size_t>(p);
     const float f = static_cast<float>(p - static_cast<double>(k));
     const float next = input[std::min(k + 1, n - 1)]; // the last sample is held at the end
-    output[static_cast<std::size_t>(i)] = (1.0f - f) * input[k] + f * next;
+    output.push_back((1.0f - f) * input[k] + f * next);
   }
   return output;
+}
+
+std::vector<float> resampleLinear(const std::vector<float>& input, double fromRate, double toRate)
+{
+  return resampleLinear(input.data(), input.size(), fromRate, toRate);
 }
 
 } // namespace mokan

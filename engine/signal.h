@@ -4,6 +4,7 @@
 // in float as (float)i / (float)m.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace mokan {
@@ -43,6 +44,8 @@ bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& r
 // less than 0.5 Hz. Empty when the result would be longer than an int frame
 // count can hold.
 std::vector<float> resampleLinear(const std::vector<float>& input, double fromRate, double toRate);
+// The same for the n samples from input, which may lie inside a longer buffer.
+std::vector<float> resampleLinear(const float* input, std::size_t n, double fromRate, double toRate);
 
 } // namespace mokan
 
