@@ -113,19 +113,25 @@ private:
 
   std::string mLoadedSamplePath;
   std::shared_ptr<mokan::SampleData> mSourceSample;
+  // The hit the player takes up next: the loaded sample itself when it is at
+  // the host's rate, else a copy resampled to it. Never changed: the player
+  // fades the edges of its region over mPendingHitFadeFrames as it reads them.
   std::shared_ptr<mokan::SampleData> mPendingPlaybackSample;
-  // Guards mSourceSample, mPendingPlaybackSample and the pending range and
-  // version; the take-up and the clear also write the hit in use, its range
-  // and the riser under it, so hit and range are read as one pair.
+  // Guards mSourceSample, mPendingPlaybackSample and the pending range, edge
+  // fade and version; the take-up and the clear also write the hit in use,
+  // its range and fade and the riser under it, so hit and region are read as
+  // one pair.
   mutable std::mutex mSampleMutex;
   mokan::AtomicSharedPtr<mokan::SampleData> mPlaybackSample;
   int mPendingTrimStartFrame = 0;
   int mPendingTrimEndFrame = 0;
+  int mPendingHitFadeFrames = 0;
   int mPendingSampleVersion = 0;
   std::atomic<int> mLatestSampleVersion{0};
   std::atomic<int> mCommittedSampleVersion{0};
   std::atomic<int> mCommittedTrimStartFrame{0};
   std::atomic<int> mCommittedTrimEndFrame{0};
+  std::atomic<int> mCommittedHitFadeFrames{0};
   std::atomic<int> mSampleState{kSampleNone};
   iplug::IMidiQueueBase<iplug::IMidiMsg> mMidiQueue{512};
   iplug::IPlugQueue<PreviewCommand> mPreviewCommands{16};
@@ -198,6 +204,10 @@ public:
   // The hit region the player committed together with sample, when sample is
   // the hit in use; {0, 0} otherwise. Hit and range are read as one pair.
   mokan::TrimRangeFrames GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample) const;
+  // The same, with the frames over which the player fades the region's edges
+  // in and out (0 for none), read as one with the range.
+  mokan::TrimRangeFrames GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample,
+                                                        int& edgeFadeFrames) const;
   // Main thread, from the editor at the end of a drag.
   void CommitTrimParameters(double startMs, double endMs);
   void CommitRiserRelease(double releaseMs);
@@ -267,12 +277,13 @@ private:
   void UpdateDisplays(iplug::igraphics::IGraphics& ui);
   void UpdateRiserPeaks(mokan::WaveformControl& waveform, const std::shared_ptr<mokan::RiserData>& riser);
   void UpdateHitPeaks(mokan::WaveformControl& waveform, const std::shared_ptr<mokan::SampleData>& hit,
-                      const mokan::TrimRangeFrames& region);
+                      const mokan::TrimRangeFrames& region, int edgeFadeFrames);
   void UpdateHitPreview(mokan::HitPreviewControl& preview, const std::shared_ptr<mokan::SampleData>& source);
   void UpdateWaveformGains(mokan::WaveformControl& waveform);
-  // The mono mix of frames [start, end) into mMonoScratch.
+  // The mono mix of frames [start, end) into mMonoScratch, the region's edges
+  // faded over edgeFadeFrames as the player fades them.
   const float* MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,
-                         int end);
+                         int end, int edgeFadeFrames = 0);
 
   // The render watch's steady clock; tests step it by hand.
   std::function<std::chrono::steady_clock::time_point()> mIdleClock = [] { return std::chrono::steady_clock::now(); };

@@ -5,6 +5,8 @@
 // both with velocity, volume and stop fades.
 #include "plugin/MOKAN.h"
 
+#include "engine/signal.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -134,11 +136,13 @@ void MOKAN::TakeUpFinishedRiser()
       replacedHit = mPlaybackSample.exchange(std::move(mPendingPlaybackSample));
       mCommittedTrimStartFrame.store(mPendingTrimStartFrame);
       mCommittedTrimEndFrame.store(mPendingTrimEndFrame);
+      mCommittedHitFadeFrames.store(mPendingHitFadeFrames);
       mCommittedSampleVersion.store(mPendingSampleVersion);
       replacedRiser = mRiser.exchange(riser);
       mPendingPlaybackSample.reset();
       mPendingTrimStartFrame = 0;
       mPendingTrimEndFrame = 0;
+      mPendingHitFadeFrames = 0;
       mPendingSampleVersion = 0;
       mRiserElapsed = -1;
       taken = true;
@@ -252,6 +256,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   int riserFrames = 0;
   int trimStart = 0;
   int trimLen = 0;
+  int hitEdgeFade = 0;
   int fadeInFrames = 0;
   const auto loadVoices = [&] {
     hit = mPlaybackSample.load();
@@ -261,6 +266,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
     riserFrames = riserValid ? FrameCount(riser->left, riser->right) : 0;
     trimStart = mCommittedTrimStartFrame.load();
     trimLen = mCommittedTrimEndFrame.load() - trimStart;
+    hitEdgeFade = mCommittedHitFadeFrames.load();
     if (hitValid)
     {
       // Never read outside the hit, whatever range is committed.
@@ -400,10 +406,12 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
       }
       else
       {
+        // The hit is shared and never changed: the edges of its region fade
+        // in and out here, exactly as if they had been faded in the hit.
         const size_t frame = static_cast<size_t>(trimStart + hitPos);
         const float gain = mVelocityGain * hitGain;
-        float left = hit->left[frame] * gain;
-        float right = hit->right[frame] * gain;
+        float left = mokan::regionEdgeFadedSample(hit->left[frame], hitPos, trimLen, hitEdgeFade) * gain;
+        float right = mokan::regionEdgeFadedSample(hit->right[frame], hitPos, trimLen, hitEdgeFade) * gain;
         if (mHitFadeRemaining > 0)
         {
           const float fade = static_cast<float>(mHitFadeRemaining) / stopFadeLength;
