@@ -10,7 +10,11 @@
 // and tool goes first alternates from round to round. The iteration time is
 // the render; the counters are medians over the rounds:
 //   render_ms, stretch_ms, tool_ms, and render_per_tool / stretch_per_tool,
-//   the ratios of those medians (1.00 = as fast as the tool).
+//   the ratios of those medians (1.00 = as fast as the tool), and
+//   render_page_faults, the first touches of fresh memory in one render, and
+//   render_cpu_per_tool_cpu, the processor time of all the render's threads
+//   against the tool's (less bent by other load on the machine than the
+//   clock, but it counts the reverb's threads as well).
 // Args: case (0: the 1 s benchmark hit, 4 beats at 120 BPM; 1: a 30 s
 // sample, 16 beats at 60 BPM, a 35 s region), quality (0 High, 1 Low).
 // Skipped when the tool is not installed.
@@ -113,24 +117,35 @@ void BM_RenderAgainstTool(benchmark::State& state)
   std::vector<double> renders;
   std::vector<double> stretches;
   std::vector<double> tools;
+  std::vector<double> renderFaults;
+  std::vector<double> renderCpu;
+  std::vector<double> toolCpu;
   bool toolFirst = false;
   for (auto _ : state)
   {
     toolFirst = !toolFirst;
     const auto runTool = [&] {
+      const double cpuBefore = mokan::bench::ChildrenCpuSeconds();
       const std::optional<double> seconds =
           mokan::bench::RunRubberBandTool(*tool, regionPath, toolOutput, timing.ratio, quality == mokan::kStretchQualityLow);
       if (seconds)
+      {
         tools.push_back(*seconds);
+        toolCpu.push_back(mokan::bench::ChildrenCpuSeconds() - cpuBefore);
+      }
       return seconds.has_value();
     };
     if (toolFirst && !runTool())
       break;
 
+    const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
+    const double cpuBefore = mokan::bench::ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     engine.setSample(sample, 0.0, 0.0);
     mokan::bench::WaitUntilIdle(engine);
     const double render = SecondsSince(start);
+    renderCpu.push_back(mokan::bench::ProcessCpuSeconds() - cpuBefore);
+    renderFaults.push_back(static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore));
     benchmark::DoNotOptimize(engine.consumeRiser());
     renders.push_back(render);
     state.SetIterationTime(render);
@@ -159,6 +174,8 @@ void BM_RenderAgainstTool(benchmark::State& state)
   state.counters["tool_ms"] = toolTime * 1000.0;
   state.counters["render_per_tool"] = render / toolTime;
   state.counters["stretch_per_tool"] = stretch / toolTime;
+  state.counters["render_page_faults"] = Median(renderFaults);
+  state.counters["render_cpu_per_tool_cpu"] = Median(renderCpu) / Median(toolCpu);
 }
 BENCHMARK(BM_RenderAgainstTool)
     ->ArgNames({"case", "quality"})

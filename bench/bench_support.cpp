@@ -42,6 +42,28 @@ int64_t LiveHeapBytes()
   return static_cast<int64_t>(info.uordblks + info.hblkhd);
 }
 
+namespace {
+
+double CpuSeconds(int who)
+{
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
+
+double ProcessCpuSeconds()
+{
+  return CpuSeconds(RUSAGE_SELF);
+}
+
+double ChildrenCpuSeconds()
+{
+  return CpuSeconds(RUSAGE_CHILDREN);
+}
+
 int64_t ProcessMinorPageFaults()
 {
   rusage usage{};

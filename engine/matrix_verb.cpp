@@ -183,12 +183,6 @@ AirwindowsMatrixVerb::AirwindowsMatrixVerb()
     delayLeft[line].assign(elements, 0.0);
     delayRight[line].assign(elements, 0.0);
   }
-  for (int line = 0; line < kNumMatrixLines; ++line)
-  {
-    matrixLeft[line].rate = kModulationRates[line];
-    matrixLeft[line].phase = kLeftPhases[line];
-    matrixRight[line].phase = kRightPhases[line];
-  }
 }
 
 AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : AirwindowsMatrixVerb()
@@ -346,58 +340,70 @@ void AirwindowsMatrixVerb::advanceFrame(FramePositions& positions)
   }
 }
 
-template <bool kLeft>
-void AirwindowsMatrixVerb::advanceModulation(size_t numFrames, const MatrixVerbSetup& setup,
-                                             const std::array<double, kNumMatrixLines>& phaseSteps,
-                                             double* offsets)
+MatrixVerbModulation::MatrixVerbModulation(EMatrixVerbChannel channel)
+  : mPhases(channel == EMatrixVerbChannel::kLeft ? kLeftPhases : kRightPhases)
 {
+}
+
+void MatrixVerbModulation::Advance(size_t numFrames, const MatrixVerbSetup& setup, double* offsets)
+{
+  // Both channels' lines move at the same rates.
+  std::array<double, kNumMatrixLines> steps{};
+  for (int i = 0; i < kNumMatrixLines; ++i)
+    steps[i] = kModulationRates[i] * setup.vibSpeed;
   for (size_t frame = 0; frame < numFrames; ++frame)
   {
     for (int i = 0; i < kNumMatrixLines; ++i)
     {
-      double& phase = kLeft ? matrixLeft[i].phase : matrixRight[i].phase;
-      phase += phaseSteps[i];
-      offsets[frame * kNumMatrixLines + i] = (std::sin(phase) + 1.0) * setup.vibDepth;
+      mPhases[i] += steps[i];
+      offsets[frame * kNumMatrixLines + i] = (std::sin(mPhases[i]) + 1.0) * setup.vibDepth;
     }
   }
 }
 
 template <bool kRunLeft, bool kRunRight>
 void AirwindowsMatrixVerb::processFrames(const float* inL, const float* inR, float* outL, float* outR,
-                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params,
+                                         const double* modulation)
 {
   const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
   applySetup(setup);
-
-  std::array<double, kNumMatrixLines> phaseSteps{};
-  for (int i = 0; i < kNumMatrixLines; ++i)
-    phaseSteps[i] = matrixLeft[i].rate * setup.vibSpeed;
 
   FramePositions positions;
   positions.predelayOn = lines[kLineM].length > 0;
 
   // The modulation does not depend on the signal: the taps' offsets of a
   // block of frames are worked out first, in a loop of independent sines
-  // the processor can overlap, and the frame loop, one long chain of
-  // dependent steps, only reads them. The values are the same either way.
+  // the processor can overlap (or elsewhere altogether), and the frame loop,
+  // one long chain of dependent steps, only reads them. The values are the
+  // same either way.
   constexpr size_t kBlockFrames = 128;
   std::array<double, kBlockFrames * kNumMatrixLines> offsetsL;
   std::array<double, kBlockFrames * kNumMatrixLines> offsetsR;
   for (size_t start = 0; start < numFrames; start += kBlockFrames)
   {
     const size_t count = std::min(kBlockFrames, numFrames - start);
-    if constexpr (kRunLeft)
-      advanceModulation<true>(count, setup, phaseSteps, offsetsL.data());
-    if constexpr (kRunRight)
-      advanceModulation<false>(count, setup, phaseSteps, offsetsR.data());
+    const double* blockL = offsetsL.data();
+    const double* blockR = offsetsR.data();
+    if (modulation != nullptr)
+    {
+      blockL = blockR = modulation + start * kNumMatrixLines;
+    }
+    else
+    {
+      if constexpr (kRunLeft)
+        modulationLeft.Advance(count, setup, offsetsL.data());
+      if constexpr (kRunRight)
+        modulationRight.Advance(count, setup, offsetsR.data());
+    }
     for (size_t i = 0; i < count; ++i)
     {
       advanceFrame(positions);
       const size_t frame = start + i;
       if constexpr (kRunLeft)
-        outL[frame] = processChannelFrame<true>(inL[frame], setup, positions, &offsetsL[i * kNumMatrixLines]);
+        outL[frame] = processChannelFrame<true>(inL[frame], setup, positions, blockL + i * kNumMatrixLines);
       if constexpr (kRunRight)
-        outR[frame] = processChannelFrame<false>(inR[frame], setup, positions, &offsetsR[i * kNumMatrixLines]);
+        outR[frame] = processChannelFrame<false>(inR[frame], setup, positions, blockR + i * kNumMatrixLines);
     }
   }
 }
@@ -412,10 +418,16 @@ void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, flo
 void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t numFrames,
                                           const AirwindowsMatrixVerbParams& params)
 {
+  ProcessChannel(in, out, numFrames, params, nullptr);
+}
+
+void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t numFrames,
+                                          const AirwindowsMatrixVerbParams& params, const double* modulation)
+{
   if (hasLeft && !hasRight)
-    processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params);
+    processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params, modulation);
   else if (hasRight && !hasLeft)
-    processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params);
+    processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params, modulation);
 }
 
 } // namespace mokan

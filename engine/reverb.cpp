@@ -2,10 +2,13 @@
 
 #include "engine/matrix_verb.h"
 #include "engine/parallel_pair.h"
+#include "engine/reverb_modulation_feed.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace mokan {
@@ -16,6 +19,14 @@ namespace {
 // wanted: about 2 ms of work at 48 kHz. Also the piece the dry/wet mix works
 // on while it is still in the processor's cache.
 constexpr size_t kFramesPerPiece = 4096;
+// The kernel takes its modulation from a feed a smaller piece at a time.
+constexpr size_t kModulationPiece = ReverbModulationFeed::kPieceFrames;
+static_assert(kFramesPerPiece % kModulationPiece == 0, "a piece is made of whole modulation pieces");
+// Reverbs shorter than this work their modulation out on the kernel's own
+// thread: starting a thread would cost more than it saves.
+constexpr size_t kMinFramesForModulationThread = 4 * kFramesPerPiece;
+// Two channels and their two modulations.
+constexpr unsigned kCoresForModulationThreads = 4;
 
 // Memory ranges [a, a + aCount) and [b, b + bCount) of floats overlap.
 bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
@@ -27,22 +38,28 @@ bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
 
 // One channel of a reverb call: the input followed by tailFrames frames of
 // silence, through a one-channel kernel and the dry/wet mix, a piece at a
-// time. Stops, leaving the output unfinished, once cancelled answers true.
+// time, its modulation worked out on a thread of its own when
+// modulationThread is true. Stops, leaving the output unfinished, once
+// cancelled answers true.
 void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames, float* out,
-                   double sampleRate, float lush, const CancelCheck& cancelled)
+                   double sampleRate, float lush, bool modulationThread, const CancelCheck& cancelled)
 {
   // A fresh kernel per call: every render starts from silence with the same
   // noise and modulation state, so equal inputs give bit-identical outputs.
   AirwindowsMatrixVerb kernel(channel);
   kernel.sampleRate = sampleRate > 1.0 ? sampleRate : 44100.0;
   const AirwindowsMatrixVerbParams params = MatrixVerbParamsForLush(lush);
+  const size_t total = inFrames + tailFrames;
+  std::optional<ReverbModulationFeed> modulation;
+  if (modulationThread && total >= kMinFramesForModulationThread)
+    modulation.emplace(channel, ComputeMatrixVerbSetup(params, kernel.sampleRate), total);
+  const bool fed = modulation.has_value() && modulation->HasThread();
   // The kernel delivers the reverb alone; the dry signal falls to half at
   // full Lush while the reverb comes in at three times Lush.
   const float dryGain = 1.0f - 0.5f * lush;
 
   std::array<float, kFramesPerPiece> dryPiece;
   std::array<float, kFramesPerPiece> wetPiece;
-  const size_t total = inFrames + tailFrames;
   // The kernel's state carries from one call to the next, so running it in
   // pieces gives exactly the output of one call over the whole buffer.
   for (size_t done = 0; done < total; done += kFramesPerPiece)
@@ -63,7 +80,9 @@ void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames,
         std::copy_n(in + done, fromInput, dryPiece.begin());
       std::fill(dryPiece.begin() + fromInput, dryPiece.begin() + count, 0.0f);
     }
-    kernel.ProcessChannel(dry, wetPiece.data(), count, params);
+    for (size_t sub = 0; sub < count; sub += kModulationPiece)
+      kernel.ProcessChannel(dry + sub, wetPiece.data() + sub, std::min(kModulationPiece, count - sub), params,
+                            fed ? modulation->NextPiece() : nullptr);
     for (size_t i = 0; i < count; ++i)
       out[done + i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
   }
@@ -118,13 +137,17 @@ void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float
     inR = copyR.data();
   }
 
+  const bool modulationThreads =
+      mThreads == EReverbThreads::kFour && std::thread::hardware_concurrency() >= kCoresForModulationThreads;
   const auto left = [&] {
-    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, outL, sampleRate, lush, cancelled);
+    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, outL, sampleRate, lush, modulationThreads,
+                  cancelled);
   };
   const auto right = [&] {
-    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, outR, sampleRate, lush, cancelled);
+    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, outR, sampleRate, lush, modulationThreads,
+                  cancelled);
   };
-  if (mThreads == EReverbThreads::kTwo)
+  if (mThreads != EReverbThreads::kOne)
   {
     RunPair(left, right);
   }

@@ -38,7 +38,8 @@ public:
 enum class EReverbThreads
 {
   kOne, // both channels on the calling thread
-  kTwo  // the right channel on a thread of its own, where the machine has more than one core
+  kTwo, // the right channel on a thread of its own, where the machine has more than one core
+  kFour // as kTwo, and each channel's modulation on a thread of its own, where it has four cores or more
 };
 
 // Maps Lush onto the matrix reverb kernel's parameters, runs a fresh kernel
@@ -48,12 +49,13 @@ enum class EReverbThreads
 // and threads at once.
 //
 // The kernel keeps every piece of state per channel, so left and right are
-// rendered by two one-channel kernels, by default on two threads; the result
-// is bit for bit that of one thread.
+// rendered by two one-channel kernels, by default on two threads, each with
+// its modulation worked out beside it on a third and fourth; the result is
+// bit for bit that of one thread.
 class AirwindowsReverbEngine final : public IReverbEngine
 {
 public:
-  explicit AirwindowsReverbEngine(EReverbThreads threads = EReverbThreads::kTwo) : mThreads(threads) {}
+  explicit AirwindowsReverbEngine(EReverbThreads threads = EReverbThreads::kFour) : mThreads(threads) {}
   ~AirwindowsReverbEngine() override {}
   const char* GetName() const override;
   using IReverbEngine::ProcessStereo;

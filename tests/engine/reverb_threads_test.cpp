@@ -93,6 +93,7 @@ TEST(ReverbThreads, TwoThreadsGiveTheBitsOfTheStereoKernelOnOneThread)
     {
       SCOPED_TRACE(std::to_string(rate) + " Hz, Lush " + std::to_string(lush));
       const Stereo expected = StereoKernelReverb(in, rate, lush);
+      ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kFour), expected);
       ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kTwo), expected);
       ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kOne), expected);
     }
@@ -124,6 +125,35 @@ TEST(ReverbThreads, OneChannelKernelsMatchTheStereoKernelWithEveryControlInUse)
       right.ProcessChannel(in.right.data() + done, actual.right.data() + done, count, params);
     }
     ExpectBitIdentical(actual, expected);
+  }
+}
+
+// A kernel given its modulation from a MatrixVerbModulation of its channel,
+// in pieces of any size, gives the bits of a kernel that works it out itself.
+TEST(ReverbThreads, ModulationWorkedOutElsewhereGivesTheSameBits)
+{
+  const Stereo in = Hit(kFrames, 3000);
+  const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, 0.2f, 0.5f, 0.7f};
+  const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(params, 48000.0);
+  for (const EMatrixVerbChannel channel : {EMatrixVerbChannel::kLeft, EMatrixVerbChannel::kRight})
+  {
+    const std::vector<float>& input = channel == EMatrixVerbChannel::kLeft ? in.left : in.right;
+    AirwindowsMatrixVerb own(channel);
+    AirwindowsMatrixVerb fed(channel);
+    own.sampleRate = fed.sampleRate = 48000.0;
+    mokan::MatrixVerbModulation modulation(channel);
+    std::vector<float> expected(kFrames);
+    std::vector<float> actual(kFrames);
+    std::vector<double> offsets;
+    own.ProcessChannel(input.data(), expected.data(), kFrames, params);
+    for (size_t done = 0, piece = 1; done < kFrames; done += piece, piece = piece * 3 + 1)
+    {
+      const size_t count = std::min(piece, kFrames - done);
+      offsets.resize(count * mokan::kNumMatrixLines);
+      modulation.Advance(count, setup, offsets.data());
+      fed.ProcessChannel(input.data() + done, actual.data() + done, count, params, offsets.data());
+    }
+    EXPECT_TRUE(BitIdentical(actual, expected)) << (channel == EMatrixVerbChannel::kLeft ? "left" : "right");
   }
 }
 
