@@ -20,10 +20,7 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
-// Frames made ready or reversed between two questions whether the render is
-// still wanted. First touches of fresh memory are slow enough on some
-// systems (about 4 to 10 ms per megabyte in a virtual machine) that one long
-// buffer would hold up a cancellation for a noticeable time.
+// Frames reversed between two questions whether the render is still wanted.
 constexpr size_t kFramesPerCancelCheck = 65536;
 
 // What a run works with, copied from the engine under its mutex.
@@ -43,21 +40,6 @@ struct Snapshot
   MokanProcessor::CachedChannel cachedLeft;
   MokanProcessor::CachedChannel cachedRight;
 };
-
-// x resized to n frames a piece at a time, so that the first touches of its
-// fresh memory are spread between cancellation checks. False once cancelled
-// answers true.
-bool SizeForOutput(std::vector<float>& x, size_t n, const CancelCheck& cancelled)
-{
-  x.reserve(n);
-  while (x.size() < n)
-  {
-    if (cancelled())
-      return false;
-    x.resize(std::min(n, x.size() + kFramesPerCancelCheck));
-  }
-  return true;
-}
 
 // x reversed in place (the last sample first), a piece from each end at a
 // time. False, with x half reversed, once cancelled answers true.
@@ -89,8 +71,9 @@ void GiveBackTrimmedMemory(std::vector<float>& x)
 // silence after it for the tail, its trailing silence cut, reversed: the
 // buffer every riser of this sample and these settings is made from. The
 // reverb writes straight into outL and outR, which become the cache, so no
-// other buffer of the region's length is made. False, with the outputs
-// unfinished, once cancelled answers true.
+// other buffer of the region's length is made, and none is filled before it
+// is written. False, with the outputs unfinished, once cancelled answers
+// true.
 bool RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
                           const CancelCheck& cancelled)
 {
@@ -122,16 +105,14 @@ bool RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vect
     regionR = resampledR.data();
     regionFrames = resampledL.size();
   }
-  if (!SizeForOutput(outL, regionFrames + extra, cancelled) ||
-      !SizeForOutput(outR, regionFrames + extra, cancelled))
+  if (cancelled())
     return false;
 
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
-  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, outL.data(), outR.data(), workingRate,
-                               settings, cancelled);
-  if (cancelled())
+  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, outL, outR, workingRate, settings, cancelled);
+  if (cancelled() || outL.size() != regionFrames + extra || outR.size() != regionFrames + extra)
     return false;
 
   float peak = 0.0f;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -36,13 +37,18 @@ bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
   return x < y + bCount * sizeof(float) && y < x + aCount * sizeof(float);
 }
 
+// Receives each finished piece of a channel's output: count frames that
+// belong at frame offset of the output.
+using PieceWriter = std::function<void(size_t offset, const float* piece, size_t count)>;
+
 // One channel of a reverb call: the input followed by tailFrames frames of
 // silence, through a one-channel kernel and the dry/wet mix, a piece at a
 // time, its modulation worked out on a thread of its own when
-// modulationThread is true. Stops, leaving the output unfinished, once
-// cancelled answers true.
-void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames, float* out,
-                   double sampleRate, float lush, bool modulationThread, const CancelCheck& cancelled)
+// modulationThread is true. Each piece goes to write in order. Stops,
+// leaving the output unfinished, once cancelled answers true.
+void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames,
+                   const PieceWriter& write, double sampleRate, float lush, bool modulationThread,
+                   const CancelCheck& cancelled)
 {
   // A fresh kernel per call: every render starts from silence with the same
   // noise and modulation state, so equal inputs give bit-identical outputs.
@@ -84,7 +90,35 @@ void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames,
       kernel.ProcessChannel(dry + sub, wetPiece.data() + sub, std::min(kModulationPiece, count - sub), params,
                             fed ? modulation->NextPiece() : nullptr);
     for (size_t i = 0; i < count; ++i)
-      out[done + i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
+      wetPiece[i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
+    write(done, wetPiece.data(), count);
+  }
+}
+
+// Both channels of a reverb call, each to its writer, on the threads threads
+// allows.
+void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, size_t inFrames, size_t tailFrames,
+                    const PieceWriter& writeL, const PieceWriter& writeR, double sampleRate, float lush,
+                    const CancelCheck& cancelled)
+{
+  const bool modulationThreads =
+      threads == EReverbThreads::kFour && std::thread::hardware_concurrency() >= kCoresForModulationThreads;
+  const auto left = [&] {
+    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, writeL, sampleRate, lush, modulationThreads,
+                  cancelled);
+  };
+  const auto right = [&] {
+    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, writeR, sampleRate, lush, modulationThreads,
+                  cancelled);
+  };
+  if (threads != EReverbThreads::kOne)
+  {
+    RunPair(left, right);
+  }
+  else
+  {
+    left();
+    right();
   }
 }
 
@@ -137,25 +171,41 @@ void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float
     inR = copyR.data();
   }
 
-  const bool modulationThreads =
-      mThreads == EReverbThreads::kFour && std::thread::hardware_concurrency() >= kCoresForModulationThreads;
-  const auto left = [&] {
-    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, outL, sampleRate, lush, modulationThreads,
-                  cancelled);
+  const auto into = [](float* out) {
+    return [out](size_t offset, const float* piece, size_t count) { std::copy_n(piece, count, out + offset); };
   };
-  const auto right = [&] {
-    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, outR, sampleRate, lush, modulationThreads,
-                  cancelled);
+  ReverbChannels(mThreads, inL, inR, inFrames, tailFrames, into(outL), into(outR), sampleRate, lush, cancelled);
+}
+
+void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames,
+                                                   size_t tailFrames, std::vector<float>& outL,
+                                                   std::vector<float>& outR, double sampleRate,
+                                                   const ReverbSettings& settings,
+                                                   const CancelCheck& cancelled) const
+{
+  outL.clear();
+  outR.clear();
+  const size_t total = inFrames + tailFrames;
+  if (total == 0 || (inFrames > 0 && (!inL || !inR)))
+    return;
+  outL.reserve(total);
+  outR.reserve(total);
+
+  const float lush = ClampReverbLush(settings.lush);
+  if (lush == 0.0f)
+  {
+    outL.assign(inL, inL + inFrames);
+    outR.assign(inR, inR + inFrames);
+    outL.resize(total, 0.0f);
+    outR.resize(total, 0.0f);
+    return;
+  }
+
+  const auto appendTo = [](std::vector<float>& out) {
+    return [&out](size_t, const float* piece, size_t count) { out.insert(out.end(), piece, piece + count); };
   };
-  if (mThreads != EReverbThreads::kOne)
-  {
-    RunPair(left, right);
-  }
-  else
-  {
-    left();
-    right();
-  }
+  ReverbChannels(mThreads, inL, inR, inFrames, tailFrames, appendTo(outL), appendTo(outR), sampleRate, lush,
+                 cancelled);
 }
 
 } // namespace mokan

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace mokan {
 
@@ -70,6 +71,15 @@ public:
   void ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames, size_t tailFrames, float* outL,
                              float* outR, double sampleRate, const ReverbSettings& settings,
                              const CancelCheck& cancelled) const;
+
+  // The same into two vectors, emptied first and sized once: the reverb
+  // appends each finished piece, so no frame is filled before it is written
+  // and the first touches of fresh memory are spread over the run. Once
+  // cancelled, the outputs hold fewer frames. The inputs must not lie in the
+  // output vectors.
+  void ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames, size_t tailFrames,
+                             std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
+                             const ReverbSettings& settings, const CancelCheck& cancelled) const;
 
 private:
   const EReverbThreads mThreads;

@@ -191,6 +191,16 @@ TEST(RenderCancel, TheReverbStopsAtItsNextCheck)
       pieces += written / kPiece;
     }
     EXPECT_EQ(pieces, 4u);
+
+    // Appending to vectors, the outputs hold those four pieces and no more.
+    std::vector<float> appendedL;
+    std::vector<float> appendedR;
+    asked = 0;
+    reverb.ProcessStereoWithTail(inL.data(), inR.data(), kFrames, 0, appendedL, appendedR, 48000.0,
+                                 mokan::ReverbSettings{0.5f}, cancelFromFifthCheck);
+    EXPECT_EQ(appendedL.size() % kPiece, 0u);
+    EXPECT_EQ(appendedR.size() % kPiece, 0u);
+    EXPECT_EQ(appendedL.size() + appendedR.size(), 4 * kPiece);
   }
 }
 

@@ -158,7 +158,9 @@ TEST(ReverbThreads, ModulationWorkedOutElsewhereGivesTheSameBits)
 }
 
 // The reverb makes the silence after the input itself; the result is that of
-// the input with the zeros appended, wherever the input ends among the pieces.
+// the input with the zeros appended, wherever the input ends among the pieces,
+// whether it writes into given memory or appends to vectors (which may hold
+// something already).
 TEST(ReverbThreads, TheTailAfterTheInputIsTheReverbOfAppendedSilence)
 {
   const AirwindowsReverbEngine engine;
@@ -177,6 +179,10 @@ TEST(ReverbThreads, TheTailAfterTheInputIsTheReverbOfAppendedSilence)
       engine.ProcessStereoWithTail(hit.left.data(), hit.right.data(), inFrames, kTail, actual.left.data(),
                                    actual.right.data(), 48000.0, mokan::ReverbSettings{lush}, {});
       ExpectBitIdentical(actual, expected);
+      Stereo appended{std::vector<float>(3, 7.0f), {}};
+      engine.ProcessStereoWithTail(hit.left.data(), hit.right.data(), inFrames, kTail, appended.left,
+                                   appended.right, 48000.0, mokan::ReverbSettings{lush}, {});
+      ExpectBitIdentical(appended, expected);
     }
   }
 }
