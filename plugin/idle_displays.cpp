@@ -10,9 +10,9 @@
 #include "plugin/MOKAN.h"
 
 #include "editor/hit_preview_control.h"
-#include "engine/signal.h"
 #include "editor/release_knob_control.h"
 #include "editor/waveform_control.h"
+#include "engine/signal.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/control_tags.h"
 #include "plugin/decibels.h"

@@ -5,7 +5,6 @@
 
 #include "engine/playback_copies.h"
 #include "engine/sample_loader.h"
-#include "engine/signal.h"
 #include "framework/core/WDL_String.h"
 #include "plugin/trim_clamp.h"
 

@@ -4,7 +4,6 @@
 #include "plugin/trim_job.h"
 
 #include "engine/playback_copies.h"
-#include "engine/signal.h"
 #include "plugin/MOKAN.h"
 #include "plugin/trim_clamp.h"
 
