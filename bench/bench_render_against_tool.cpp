@@ -10,7 +10,9 @@
 // and tool goes first alternates from round to round. The iteration time is
 // the render; the counters are medians over the rounds:
 //   render_ms, stretch_ms, tool_ms, and render_per_tool / stretch_per_tool,
-//   the ratios of those medians (1.00 = as fast as the tool), and
+//   the medians of each round's ratio to the tool run beside it (1.00 = as
+//   fast as the tool; a burst of other load on the machine then bends both
+//   sides of a round alike), and
 //   render_page_faults, the first touches of fresh memory in one render, and
 //   render_cpu_per_tool_cpu, the processor time of all the render's threads
 //   against the tool's (less bent by other load on the machine than the
@@ -166,14 +168,17 @@ void BM_RenderAgainstTool(benchmark::State& state)
     return;
   }
 
-  const double render = Median(renders);
-  const double stretch = Median(stretches);
-  const double toolTime = Median(tools);
-  state.counters["render_ms"] = render * 1000.0;
-  state.counters["stretch_ms"] = stretch * 1000.0;
-  state.counters["tool_ms"] = toolTime * 1000.0;
-  state.counters["render_per_tool"] = render / toolTime;
-  state.counters["stretch_per_tool"] = stretch / toolTime;
+  const auto perTool = [&tools](const std::vector<double>& ours) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < tools.size(); ++i)
+      ratios.push_back(ours[i] / tools[i]);
+    return Median(ratios);
+  };
+  state.counters["render_ms"] = Median(renders) * 1000.0;
+  state.counters["stretch_ms"] = Median(stretches) * 1000.0;
+  state.counters["tool_ms"] = Median(tools) * 1000.0;
+  state.counters["render_per_tool"] = perTool(renders);
+  state.counters["stretch_per_tool"] = perTool(stretches);
   state.counters["render_page_faults"] = Median(renderFaults);
   state.counters["render_cpu_per_tool_cpu"] = Median(renderCpu) / Median(toolCpu);
 }
