@@ -7,6 +7,7 @@
 extern "C" unsigned char* stbi_write_png_to_mem(const unsigned char* pixels, int strideBytes, int x, int y, int n,
                                                 int* outLength);
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -19,17 +20,37 @@ namespace mokan {
 
 bool WriteWholeFile(const char* path, const void* data, std::size_t size)
 {
-  FILE* file = std::fopen(path, "wb");
-  if (!file)
+  // Opened the way samples are: the open never waits (a pipe's would wait for a reader for ever)
+  // and nothing but a regular file is written, so a pipe, a device or a socket at the path is
+  // left alone. A new file is created; an existing one is emptied only once it is known to be a
+  // regular file.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0)
     return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  const bool closed = std::fclose(file) == 0;
+  struct stat info = {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+  {
+    close(fd);
+    return false;
+  }
+  bool written = ftruncate(fd, 0) == 0;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::size_t done = 0;
+  while (written && done < size)
+  {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      written = false;
+    else
+      done += static_cast<std::size_t>(n);
+  }
+  const bool closed = close(fd) == 0;
   if (written && closed)
     return true;
-  // Only a regular file is ours to remove (never a device or a pipe the path named).
-  struct stat info = {};
-  if (stat(path, &info) == 0 && S_ISREG(info.st_mode))
-    std::remove(path);
+  // The regular file this call emptied or created holds no complete picture.
+  unlink(path);
   return false;
 }
 

@@ -19,8 +19,10 @@ constexpr int ID_SAVE_SCREENSHOT = 40029;
 constexpr UINT_PTR IDT_SCREENSHOT = 1001;
 constexpr unsigned int kScreenshotDelayMs = 500;
 
-// Writes size bytes to a new (or truncated) file at path and closes it. False when the file cannot
-// be opened, or a write or the close fails; a regular file left behind by the failure is removed.
+// Writes size bytes to a new (or truncated) regular file at path and closes it. False at once when
+// the path names anything but a regular file (a pipe, a device, a socket, a folder), which is left
+// as it is; false too when the file cannot be opened, or a write or the close fails, and the file
+// is then removed.
 bool WriteWholeFile(const char* path, const void* data, std::size_t size);
 
 // "<folder>MOKAN_screenshot_<stamp>.png" with the temporary folder (GetTempPathA) and the stamp

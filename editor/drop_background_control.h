@@ -14,6 +14,7 @@ public:
   ~DropBackgroundControl() override = default;
 
   void OnDrop(const char* path) override;
+  bool AcceptsDrops() const override { return mPlug != nullptr; }
   void Draw(iplug::igraphics::IGraphics& g) override {}
 
 private:

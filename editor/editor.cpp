@@ -1,5 +1,6 @@
 #include "editor/editor.h"
 
+#include "editor/editor_resources.h"
 #include "editor/layout.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/MOKAN.h"
@@ -15,6 +16,7 @@ iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::igraphics::IGEditorDelega
 void InstallEditor(MOKAN& plug)
 {
   plug.mMakeGraphicsFunc = [&plug] { return MakeEditorGraphics(plug); };
+  plug.mLocateResourceFunc = gui::LocateEditorResource;
   plug.mLayoutFunc = [&plug](iplug::igraphics::IGraphics* graphics) {
     if (graphics)
       LayoutEditor(*graphics, plug);

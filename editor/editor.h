@@ -15,9 +15,9 @@ namespace mokan {
 // per second and scale 1, for the delegate. Other sizes come from resizing.
 iplug::igraphics::IGraphics* MakeEditorGraphics(iplug::igraphics::IGEditorDelegate& delegate);
 
-// Installs the graphics factory and the layout function on the plug-in. The
-// framework calls the factory each time the editor opens, then the layout,
-// and the layout again after every resize.
+// Installs the graphics factory, the layout function and the resource lookup
+// on the plug-in. The framework calls the factory each time the editor opens,
+// then the layout, and the layout again after every resize.
 void InstallEditor(MOKAN& plug);
 
 } // namespace mokan

@@ -1,8 +1,17 @@
 #include "editor/editor_resources.h"
 
 #include "framework/graphics/IGraphics.h"
+#include "resources/EmbeddedResources.h"
 
 namespace mokan::gui {
+
+iplug::igraphics::IResourceData LocateEditorResource(const char* fileName)
+{
+  const iplug::EmbeddedResource* resource = iplug::LocateResource(fileName);
+  if (resource == nullptr)
+    return {};
+  return {resource->data, static_cast<int>(resource->size)};
+}
 
 bool LoadEditorFonts(iplug::igraphics::IGraphics& graphics)
 {

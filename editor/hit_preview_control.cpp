@@ -17,6 +17,7 @@ namespace {
 
 constexpr IColor kBackground(255, 10, 16, 26);
 constexpr float kHandleReach = 10.f;     // pixels either side of a handle that pick it
+constexpr float kHandleTie = 0.5f;       // two handles whose distances from a point differ by less are as near
 constexpr float kHalfHeightFraction = 0.4f;
 constexpr int kKeptBandAlpha = 15;
 constexpr int kTrimmedBandAlpha = 10;
@@ -84,11 +85,48 @@ int HitPreviewControl::HitTestHandle(float x, float y) const
   float xStart = 0.f;
   float xEnd = 0.f;
   HandlePositions(xStart, xEnd);
-  if (std::fabs(x - xStart) <= kHandleReach)
-    return kHandleStart;
-  if (std::fabs(x - xEnd) <= kHandleReach)
+  const float toStart = std::fabs(x - xStart);
+  const float toEnd = std::fabs(x - xEnd);
+  const bool nearStart = toStart <= kHandleReach;
+  const bool nearEnd = toEnd <= kHandleReach;
+  if (!nearStart || !nearEnd)
+    return nearStart ? kHandleStart : (nearEnd ? kHandleEnd : kHandleNone);
+  // Both handles are within reach: the nearer one wins.
+  if (std::fabs(toStart - toEnd) >= kHandleTie)
+    return toStart < toEnd ? kHandleStart : kHandleEnd;
+  // As near: a handle that cannot move would leave the user stuck (an end
+  // handle pulled to the far left covers a start handle that has no room),
+  // so the one that can move towards the point wins, else one that can move
+  // at all, else the start handle.
+  const bool startTowards = CanMove(kHandleStart, x - xStart);
+  const bool endTowards = CanMove(kHandleEnd, x - xEnd);
+  if (startTowards != endTowards)
+    return startTowards ? kHandleStart : kHandleEnd;
+  if (!startTowards && !CanMove(kHandleStart, 0.f) && CanMove(kHandleEnd, 0.f))
     return kHandleEnd;
-  return kHandleNone;
+  return kHandleStart;
+}
+
+bool HitPreviewControl::CanMove(int handle, float dx) const
+{
+  const double totalMs = (mNumFrames >= 1 && mSampleRate > 0.0) ? mNumFrames * 1000.0 / mSampleRate : 0.0;
+  const bool dragging = mDragHandle != kHandleNone;
+  const double startMs = dragging ? mDraftStartMs : mTrimStartMs;
+  const double endMs = dragging ? mDraftEndMs : mTrimEndMs;
+  // Room by the rule of UpdateDraftFromPosition: a trim grows up to its limit
+  // (keeping the minimum region), rounded to whole milliseconds, and shrinks
+  // down to 0.
+  const double cut = handle == kHandleStart ? startMs : endMs;
+  const double other = handle == kHandleStart ? endMs : startMs;
+  const bool canGrow = std::round(std::max(0.0, totalMs - other - kMinTrimRegionMs)) > cut;
+  const bool canShrink = cut > 0.0;
+  // The start trim grows to the right, the end trim to the left.
+  const float growing = handle == kHandleStart ? dx : -dx;
+  if (growing > 0.f)
+    return canGrow;
+  if (growing < 0.f)
+    return canShrink;
+  return canGrow || canShrink;
 }
 
 void HitPreviewControl::UpdateDraftFromPosition(float x)

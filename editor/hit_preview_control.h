@@ -37,8 +37,10 @@ public:
   void SetData(const float* samples, int numFrames, double sampleRate);
 
   // The handle at a point: kHandleNone unless trimming is possible and the
-  // point lies within the control's height and 10 pixels of a handle; the
-  // start handle wins when both are that close.
+  // point lies within the control's height and 10 pixels of a handle. When
+  // both handles are that close the nearer one wins; when they are as near
+  // (to within half a pixel) the one that can move towards the point wins, so
+  // two handles squeezed together can always be pulled apart.
   int HitTestHandle(float x, float y) const;
   // Moves the dragged handle's draft to x (clamped to the control), to whole
   // milliseconds, keeping 10 ms between the handles. Redraws.
@@ -80,6 +82,9 @@ public:
 
 private:
   void HandlePositions(float& xStart, float& xEnd) const;
+  // Whether dragging the handle by dx pixels (either way when dx is 0) can
+  // change its trim.
+  bool CanMove(int handle, float dx) const;
   void Commit();
   void DrawHandle(iplug::igraphics::IGraphics& g, int handle, float x) const;
 

@@ -27,6 +27,12 @@ constexpr float kHalfHeightFraction = 0.38f;
 // a waveform drawn wider than it was reduced for does not look stepped.
 constexpr float kSmoothBelowPeaksPerColumn = 1.5f;
 constexpr float kPlayheadChangeTolerance = 0.0001f;
+// Half the width of what the playhead draws: its 1.5-pixel line and the
+// one-pixel glow lines a pixel to either side, with their soft edges.
+constexpr float kPlayheadReach = 3.f;
+// Columns drawn beyond the area being redrawn: a column's line touches its
+// own pixel only, so one more on each side is plenty.
+constexpr int kColumnMargin = 2;
 
 // frames / total in single precision, clamped to 0..1.
 float TimelineFraction(double frames, float total)
@@ -76,8 +82,19 @@ void WaveformControl::SetPlayhead(float fraction)
 {
   if (!(std::fabs(fraction - mPlayhead) > kPlayheadChangeTolerance))
     return;
+  // Only the strips under the old and the new playhead change: the next
+  // frame draws just those again, not the whole waveform.
+  SetDirtyArea(PlayheadArea(mPlayhead));
   mPlayhead = fraction;
-  SetDirty(false);
+  SetDirtyArea(PlayheadArea(mPlayhead));
+}
+
+IRECT WaveformControl::PlayheadArea(float fraction) const
+{
+  if (!(fraction >= 0.f && fraction <= 1.f))
+    return IRECT();
+  const float x = mRECT.L + fraction * mRECT.W();
+  return IRECT(x - kPlayheadReach, mRECT.T, x + kPlayheadReach, mRECT.B);
 }
 
 void WaveformControl::OnDrop(const char* path)
@@ -187,15 +204,21 @@ void WaveformControl::DrawWaveform(IGraphics& g, const WaveformPeaks& peaks, con
   const float fadeW = w * fadeFraction;
   const int fadeCols = static_cast<int>(fadeW);
 
+  // Only the columns in the part of the window being drawn (while the riser
+  // plays, the strips the playhead moved through).
+  const IRECT area = g.GetDrawArea();
+  const int first = std::max(0, static_cast<int>(std::floor(area.L - rect.L)) - kColumnMargin);
+  const int last = std::min(cols - 1, static_cast<int>(std::ceil(area.R - rect.L)) + kColumnMargin);
+
   // Every band first, then every peak: each column owns its pixel, so the
   // order between columns changes nothing on screen, and lines of one colour
   // drawn in a row are stroked together by the back end.
-  for (int c = 0; c < cols; ++c)
+  for (int c = first; c <= last; ++c)
   {
     const float x = ColumnCentreX(rect.L, c);
     g.DrawLine(bandColor, x, bandTop, x, bandBottom, nullptr, 1.f);
   }
-  for (int c = 0; c < cols; ++c)
+  for (int c = first; c <= last; ++c)
   {
     float mn = columns.min[c];
     float mx = columns.max[c];

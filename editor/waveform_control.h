@@ -39,7 +39,8 @@ public:
   // derive the timeline. Redraws only on a change.
   void SetTimeline(int riserBodyFrames, int hitStartFrame, int tailFrames, int totalFrames);
   // The playhead as a fraction of the timeline; outside 0..1 hides it.
-  // Redraws only on a change of more than 0.0001.
+  // Redraws only on a change of more than 0.0001, and then only the strips
+  // under the old and the new playhead.
   void SetPlayhead(float fraction);
 
   int GetRiserBodyFrames() const { return mRiserBodyFrames; }
@@ -54,11 +55,14 @@ public:
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override {}
   // A non-empty path goes to the drop function, when one is set.
   void OnDrop(const char* path) override;
+  // Drops are taken once the drop function is set.
+  bool AcceptsDrops() const override { return static_cast<bool>(mDropFunc); }
   void Draw(iplug::igraphics::IGraphics& g) override;
 
   // Draws one peak set into rect: a faint band over 76 % of its height and
   // the peaks around its centre, scaled by 1 / scale × gain and faded in over
-  // fadeFraction of its width.
+  // fadeFraction of its width. Only the columns in the graphics' draw area
+  // are drawn.
   void DrawWaveform(iplug::igraphics::IGraphics& g, const WaveformPeaks& peaks, const iplug::igraphics::IRECT& rect,
                     const iplug::igraphics::IColor& lineColor, const iplug::igraphics::IColor& bandColor, float scale,
                     float gain, float fadeFraction) const;
@@ -74,6 +78,8 @@ public:
   std::function<void(const char*)> mDropFunc;
 
 private:
+  // The strip the playhead draws at fraction; empty when that hides it.
+  iplug::igraphics::IRECT PlayheadArea(float fraction) const;
   void DrawEmptyHint(iplug::igraphics::IGraphics& g) const;
   void DrawLabels(iplug::igraphics::IGraphics& g, float bodyX) const;
 

@@ -3,10 +3,16 @@
 // load whether its job has been cancelled.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 
 namespace mokan {
+
+// Frames a long pass over a buffer handles between two questions whether its
+// work is still wanted: at most a few milliseconds of work at any sample
+// rate, also where the pass touches fresh memory.
+inline constexpr std::size_t kFramesPerCancelCheck = 65536;
 
 class CancelCheck
 {

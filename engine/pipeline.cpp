@@ -2,6 +2,8 @@
 // trim, reverse, cache) and the stretch stage (stretch, fades, publish).
 #include "engine/processor.h"
 
+#include "engine/background_release.h"
+#include "engine/render_pieces.h"
 #include "engine/reverb.h"
 #include "engine/riser_timing.h"
 #include "engine/signal.h"
@@ -20,8 +22,6 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
-// Frames reversed between two questions whether the render is still wanted.
-constexpr size_t kFramesPerCancelCheck = 65536;
 
 // What a run works with, copied from the engine under its mutex.
 struct Snapshot
@@ -41,41 +41,33 @@ struct Snapshot
   MokanProcessor::CachedChannel cachedRight;
 };
 
-// x reversed in place (the last sample first), a piece from each end at a
-// time. False, with x half reversed, once cancelled answers true.
-bool ReverseInPlace(std::vector<float>& x, const CancelCheck& cancelled)
+// x reversed, the last sample first. A trimmed buffer keeps the memory of its
+// untrimmed length; when the trim cut off much of it, x is reversed into
+// memory of its own length (the old memory is freed in the background), since
+// the cache holds it for as long as the sample and settings stay. Otherwise
+// it is reversed in place. False once cancelled answers true.
+bool ReverseTrimmed(std::shared_ptr<std::vector<float>>& x, const CancelCheck& cancelled)
 {
-  const size_t half = x.size() / 2;
-  for (size_t done = 0; done < half; done += kFramesPerCancelCheck)
-  {
-    if (cancelled())
-      return false;
-    const size_t piece = std::min(kFramesPerCancelCheck, half - done);
-    std::swap_ranges(x.begin() + static_cast<std::ptrdiff_t>(done),
-                     x.begin() + static_cast<std::ptrdiff_t>(done + piece),
-                     x.rbegin() + static_cast<std::ptrdiff_t>(done));
-  }
+  if (x->capacity() - x->size() <= x->size() / 4)
+    return ReverseInPlace(*x, cancelled);
+  std::shared_ptr<std::vector<float>> reversed = ReversedCopy(*x, cancelled);
+  if (reversed == nullptr)
+    return false;
+  ReleaseInBackground(*x);
+  x = std::move(reversed);
   return true;
-}
-
-// A trimmed buffer keeps the memory of its untrimmed length; when the trim
-// cut off much of it, the buffer moves into memory of its own length, since
-// the cache holds it for as long as the sample and settings stay.
-void GiveBackTrimmedMemory(std::vector<float>& x)
-{
-  if (x.capacity() - x.size() > x.size() / 4)
-    x.shrink_to_fit();
 }
 
 // The reverb of the hit region at the working rate, with five seconds of
 // silence after it for the tail, its trailing silence cut, reversed: the
 // buffer every riser of this sample and these settings is made from. The
-// reverb writes straight into outL and outR, which become the cache, so no
-// other buffer of the region's length is made, and none is filled before it
-// is written. False, with the outputs unfinished, once cancelled answers
-// true.
-bool RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
-                          const CancelCheck& cancelled)
+// reverb appends straight into the cache's buffers, so no other buffer of the
+// region's length is made, and none is filled before it is written. False,
+// with the buffers unfinished, once cancelled answers true. Every step asks
+// cancelled at least every few milliseconds, whatever the rate
+// (render_pieces.h).
+bool RenderReversedReverb(const Snapshot& s, std::shared_ptr<std::vector<float>>& outL,
+                          std::shared_ptr<std::vector<float>>& outR, const CancelCheck& cancelled)
 {
   const SampleData& source = *s.source;
   const TrimRangeFrames range = ComputeTrimRangeFrames(static_cast<int>(source.left.size()),
@@ -93,17 +85,29 @@ bool RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vect
   const float* regionL = source.left.data() + range.startFrame;
   const float* regionR = source.right.data() + range.startFrame;
   size_t regionFrames = static_cast<size_t>(range.endFrame - range.startFrame);
-  std::vector<float> resampledL;
-  std::vector<float> resampledR;
+  // The resampled region, freed in the background however this ends.
+  struct ResampledRegion
+  {
+    std::vector<float> left;
+    std::vector<float> right;
+    ~ResampledRegion()
+    {
+      ReleaseInBackground(left);
+      ReleaseInBackground(right);
+    }
+  } resampled;
   if (resample)
   {
-    resampledL = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate);
+    // Resampled straight from where the region lies in the sample.
+    resampled.left = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate, cancelled);
     if (cancelled())
       return false;
-    resampledR = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate);
-    regionL = resampledL.data();
-    regionR = resampledR.data();
-    regionFrames = resampledL.size();
+    resampled.right = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate, cancelled);
+    if (cancelled())
+      return false;
+    regionL = resampled.left.data();
+    regionR = resampled.right.data();
+    regionFrames = resampled.left.size();
   }
   if (cancelled())
     return false;
@@ -111,21 +115,17 @@ bool RenderReversedReverb(const Snapshot& s, std::vector<float>& outL, std::vect
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
-  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, outL, outR, workingRate, settings, cancelled);
-  if (cancelled() || outL.size() != regionFrames + extra || outR.size() != regionFrames + extra)
+  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, *outL, *outR, workingRate, settings, cancelled);
+  if (cancelled() || outL->size() != regionFrames + extra || outR->size() != regionFrames + extra)
     return false;
 
-  float peak = 0.0f;
-  for (size_t i = 0; i < outL.size(); ++i)
-    peak = std::max(peak, std::max(std::fabs(outL[i]), std::fabs(outR[i])));
-  const float threshold = peak > 0.0f ? std::min(0.5f * peak, kSilenceThresholdCeiling)
-                                      : kSilenceThresholdCeiling;
-  if (cancelled())
+  const std::optional<float> peak = PeakOfStereo(*outL, *outR, cancelled);
+  if (!peak)
     return false;
-  trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames);
-  GiveBackTrimmedMemory(outL);
-  GiveBackTrimmedMemory(outR);
-  return ReverseInPlace(outL, cancelled) && ReverseInPlace(outR, cancelled);
+  const float threshold = *peak > 0.0f ? std::min(0.5f * *peak, kSilenceThresholdCeiling)
+                                       : kSilenceThresholdCeiling;
+  return trimTrailingSilenceStereo(*outL, *outR, threshold, kSilenceKeepFrames, cancelled) &&
+         ReverseTrimmed(outL, cancelled) && ReverseTrimmed(outR, cancelled);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
@@ -142,8 +142,11 @@ std::shared_ptr<RiserData> MakeRiser(const Snapshot& s, const std::vector<float>
   auto riser = std::make_shared<RiserData>();
   stretch(reversedL, reversedR, t.ratio, riser->left, riser->right, s.hostRate, s.quality, cancelled);
   if (riser->left.empty() || riser->left.size() != riser->right.size() ||
-      !allFiniteStereo(riser->left, riser->right))
+      !allFiniteStereo(riser->left, riser->right, cancelled))
+  {
+    ReleaseInBackground(std::move(riser));
     return nullptr;
+  }
 
   if (fadeIn)
   {
@@ -217,8 +220,12 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
     // work on megabytes.
     auto left = std::make_shared<std::vector<float>>();
     auto right = std::make_shared<std::vector<float>>();
-    if (!RenderReversedReverb(s, *left, *right, superseded))
+    if (!RenderReversedReverb(s, left, right, superseded))
+    {
+      ReleaseInBackground(std::move(left));
+      ReleaseInBackground(std::move(right));
       return;
+    }
     reversedL = std::move(left);
     reversedR = std::move(right);
 
@@ -237,8 +244,11 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
 
   std::shared_ptr<RiserData> riser = MakeRiser(s, *reversedL, *reversedR, true, mStretch, superseded);
   std::shared_ptr<RiserData> released;
-  std::lock_guard<std::mutex> lock(mMutex);
-  released = publishIfNewest(std::move(riser), generation);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    released = publishIfNewest(std::move(riser), generation);
+  }
+  ReleaseInBackground(std::move(released));
 }
 
 void MokanProcessor::rebuildStretchSync()

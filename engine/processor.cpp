@@ -2,6 +2,7 @@
 // The rendering itself is in pipeline.cpp.
 #include "engine/processor.h"
 
+#include "engine/background_release.h"
 #include "engine/riser_timing.h"
 
 #include <cmath>
@@ -42,6 +43,15 @@ MokanProcessor::~MokanProcessor()
     mRequestWaiting.store(false);
   }
   mRenderThread.Stop();
+
+  // What is left can be hundreds of megabytes at high rates: the host's
+  // thread does not wait while it is given back. No other thread uses the
+  // engine any more, so no lock is needed.
+  ReleaseInBackground(std::move(mCachedLeft));
+  ReleaseInBackground(std::move(mCachedRight));
+  ReleaseInBackground(std::move(mReleasedCacheLeft));
+  ReleaseInBackground(std::move(mReleasedCacheRight));
+  ReleaseInBackground(mLatestRiser.exchange(nullptr));
 }
 
 int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs)
@@ -215,9 +225,10 @@ void MokanProcessor::runRequests()
         mRequestWaiting.store(false);
       }
     }
-    // An emptied cache is freed here, outside the mutex.
-    releasedLeft.reset();
-    releasedRight.reset();
+    // An emptied cache is let go of here, outside the mutex, and freed in
+    // the background.
+    ReleaseInBackground(std::move(releasedLeft));
+    ReleaseInBackground(std::move(releasedRight));
     if (!request)
       return;
     runRequest(*request);

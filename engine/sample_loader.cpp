@@ -125,20 +125,27 @@ sf_count_t DescriptorSeek(sf_count_t offset, int whence, void* userData)
   return static_cast<sf_count_t>(lseek(DescriptorOf(userData), static_cast<off_t>(offset), whence));
 }
 
-sf_count_t DescriptorRead(void* into, sf_count_t count, void* userData)
+// Reads until count bytes are in, the file ends or a read fails; returns the
+// number of bytes read.
+std::size_t ReadUpTo(int fd, void* into, std::size_t count)
 {
-  sf_count_t total = 0;
+  std::size_t total = 0;
   while (total < count)
   {
-    const ssize_t got = read(DescriptorOf(userData), static_cast<char*>(into) + total,
-                             static_cast<std::size_t>(count - total));
+    const ssize_t got = read(fd, static_cast<char*>(into) + total, count - total);
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
-    total += got;
+    total += static_cast<std::size_t>(got);
   }
   return total;
+}
+
+sf_count_t DescriptorRead(void* into, sf_count_t count, void* userData)
+{
+  return count > 0 ? static_cast<sf_count_t>(ReadUpTo(DescriptorOf(userData), into, static_cast<std::size_t>(count)))
+                   : 0;
 }
 
 sf_count_t DescriptorWrite(const void*, sf_count_t, void*)
@@ -154,25 +161,33 @@ sf_count_t DescriptorTell(void* userData)
 const SF_VIRTUAL_IO kDescriptorIo{&DescriptorLength, &DescriptorSeek, &DescriptorRead, &DescriptorWrite,
                                   &DescriptorTell};
 
-// Opens a regular file for libsndfile; the path goes in unchanged. The open
+// Opens a regular file for reading; the path goes in unchanged. The open
 // does not wait (a pipe's open would wait for a writer), and whatever it
 // opened that is not a regular file (a pipe, a device, a socket, a folder) is
-// closed unread: its reads could block for ever or never end. The result has
+// closed unread: its reads could block for ever or never end. No descriptor
+// (-1) when the open fails or the file is not regular.
+FileDescriptor OpenRegularFile(const std::string& path)
+{
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status{};
+  if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return FileDescriptor();
+  const int flags = fcntl(fd.get(), F_GETFL);
+  if (flags >= 0)
+    fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+// Opens a regular file for libsndfile (see OpenRegularFile). The result has
 // no reader when the open fails, the file is not regular or the container is
 // not one of ours.
 OpenedAudioFile OpenAudioFile(const std::string& path)
 {
   OpenedAudioFile opened;
-  opened.fd = FileDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  opened.fd = OpenRegularFile(path);
   const int fd = opened.fd.get();
   if (fd < 0)
     return opened;
-  struct stat status{};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    return opened;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0)
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
   opened.file.reset(sf_open_virtual(const_cast<SF_VIRTUAL_IO*>(&kDescriptorIo), SFM_READ, &opened.info,
                                     DescriptorAsUserData(fd)));
@@ -360,6 +375,25 @@ std::string ReadSample(const std::string& path, SampleData& sample, const Cancel
   return {};
 }
 
+// True when the file at path is a regular file whose first bytes are those
+// of a container this program reads, as libsndfile recognises them: "RIFF",
+// "RIFX" or "RF64" (WAV), "riff" (the start of Wave64's GUID) or "FORM"
+// (AIFF and AIFF-C), each also behind an ID3 tag ("ID3"). Only the first
+// twelve bytes are read, so the answer comes at once whatever the rest of
+// the file holds; libsndfile's full open of a hostile header can take a
+// noticeable time. A file this refuses, libsndfile does not open either.
+bool StartsLikeReadableContainer(const std::string& path)
+{
+  const FileDescriptor fd = OpenRegularFile(path);
+  constexpr std::size_t kHeaderBytes = 12;
+  char header[kHeaderBytes] = {};
+  if (fd.get() < 0 || ReadUpTo(fd.get(), header, kHeaderBytes) != kHeaderBytes)
+    return false;
+  const std::string_view start(header, 4);
+  return start == "RIFF" || start == "RIFX" || start == "RF64" || start == "riff" || start == "FORM" ||
+         start.substr(0, 3) == "ID3";
+}
+
 char ToLowerAscii(char c)
 {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -459,13 +493,7 @@ std::string GetAudioFileLoadError(const std::string& path)
       return {};
     if (!std::filesystem::is_regular_file(status))
       return kUnreadableText;
-
-    const OpenedAudioFile opened = OpenAudioFile(path);
-    if (!opened.file)
-      return kUnreadableText;
-    if (const char* text = EncodingErrorText(opened.info.format))
-      return text;
-    return {};
+    return StartsLikeReadableContainer(path) ? std::string() : kUnreadableText;
   }
   catch (const std::exception&) // only a failed allocation can get here
   {

@@ -27,10 +27,14 @@ bool IsSupportedAudioFile(const std::string& path);
 // The part of the path after its last '/' or '\'; empty when the path ends in one.
 std::string ExtractFileName(const std::string& path);
 
-// A quick check of a dropped or chosen file: its name, that an existing path
-// is a regular file, and whether it opens and holds an accepted encoding. A
-// path that does not exist passes; the load then names it. Reads no audio.
-// Returns an empty text when the file may be loaded. Never throws.
+// A quick check of a dropped or chosen file, cheap enough for the UI thread:
+// its name, that an existing path is a regular file, and that the file
+// starts like a WAV or AIFF container (its first twelve bytes). Everything
+// else (encoding, rate, length, a damaged header) is left to LoadSample on
+// the load job, as is a path that does not exist, which the load then names.
+// Never opens the file with the audio library, whose open of a hostile header
+// can take a noticeable time. Returns an empty text when the file may be
+// loaded. Never throws.
 std::string GetAudioFileLoadError(const std::string& path);
 
 } // namespace mokan

@@ -119,32 +119,66 @@ namespace mokan {
 void trimTrailingSilenceStereo(std::vector<float>& left, std::vector<float>& right, float threshold,
                                int keepFrames)
 {
+  trimTrailingSilenceStereo(left, right, threshold, keepFrames, CancelCheck{});
+}
+
+bool trimTrailingSilenceStereo(std::vector<float>& left, std::vector<float>& right, float threshold,
+                               int keepFrames, const CancelCheck& cancelled)
+{
   if (left.empty() && right.empty())
-    return;
+    return true;
 
   const std::size_t n = std::max(left.size(), right.size());
   left.resize(n, 0.0f);
   right.resize(n, 0.0f);
 
+  // The search goes backwards from the end, a piece at a time.
   std::size_t newLength = 1; // nothing reaches the threshold: one frame stays
-  for (std::size_t i = n; i-- > 0;)
+  bool found = false;
+  for (std::size_t end = n; end > 0 && !found;)
   {
-    if (std::fabs(left[i]) >= threshold || std::fabs(right[i]) >= threshold)
+    if (cancelled())
+      return false;
+    const std::size_t begin = end > kFramesPerCancelCheck ? end - kFramesPerCancelCheck : 0;
+    for (std::size_t i = end; i-- > begin;)
     {
-      // The last loud frame plus keepFrames after it, as far as the signal goes.
-      const std::size_t keep = static_cast<std::size_t>(std::max(keepFrames, 0));
-      newLength = i + 1 + std::min(keep, n - (i + 1));
-      break;
+      if (std::fabs(left[i]) >= threshold || std::fabs(right[i]) >= threshold)
+      {
+        // The last loud frame plus keepFrames after it, as far as the signal goes.
+        const std::size_t keep = static_cast<std::size_t>(std::max(keepFrames, 0));
+        newLength = i + 1 + std::min(keep, n - (i + 1));
+        found = true;
+        break;
+      }
     }
+    end = begin;
   }
   left.resize(newLength);
   right.resize(newLength);
+  return true;
 }
 
 bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right)
 {
+  return allFiniteStereo(left, right, CancelCheck{});
+}
+
+bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right, const CancelCheck& cancelled)
+{
   const auto finite = [](float v) { return std::isfinite(v); };
-  return std::all_of(left.begin(), left.end(), finite) && std::all_of(right.begin(), right.end(), finite);
+  for (const std::vector<float>* channel : {&left, &right})
+  {
+    for (std::size_t done = 0; done < channel->size(); done += kFramesPerCancelCheck)
+    {
+      if (cancelled())
+        return false;
+      const auto first = channel->begin() + static_cast<std::ptrdiff_t>(done);
+      const auto last = channel->begin() + static_cast<std::ptrdiff_t>(std::min(channel->size(), done + kFramesPerCancelCheck));
+      if (!std::all_of(first, last, finite))
+        return false;
+    }
+  }
+  return true;
 }
 
 void applyTailFadeOutStereo(std::vector<float>& left, std::vector<float>& right, int fadeFrames)
@@ -187,10 +221,27 @@ void applyRegionEdgeFadeStereo(std::vector<float>& left, std::vector<float>& rig
   regionEdgeFade(right, startFrame, endFrame, fadeFrames);
 }
 
-std::vector<float> resampleLinear(const float* input, std::size_t n, double fromRate, double toRate)
+std::vector<float> resampleLinear(const std::vector<float>& input, double fromRate, double toRate)
 {
+  return resampleLinear(input.data(), input.size(), fromRate, toRate, CancelCheck{});
+}
+
+std::vector<float> resampleLinear(const float* input, std::size_t n, double fromRate, double toRate,
+                                  const CancelCheck& cancelled)
+{
+  std::vector<float> output;
   if (n == 0 || !isUsableRate(fromRate) || !isUsableRate(toRate) || std::fabs(fromRate - toRate) < 0.5)
-    return std::vector<float>(input, input + n);
+  {
+    // A copy of the input.
+    output.reserve(n);
+    for (std::size_t done = 0; done < n; done += kFramesPerCancelCheck)
+    {
+      if (cancelled())
+        return {};
+      output.insert(output.end(), input + done, input + std::min(n, done + kFramesPerCancelCheck));
+    }
+    return output;
+  }
 
   const double r = fromRate / toRate; // input step per output sample
 
@@ -205,32 +256,35 @@ std::vector<float> resampleLinear(const float* input, std::size_t n, double from
   const double exactLength = std::round(static_cast<double>(n) / r); // halves away from zero
   if (!(exactLength <= static_cast<double>(INT_MAX)))
     return {};
-  const int outLength = std::max(1, static_cast<int>(exactLength));
+  const std::size_t outLength = static_cast<std::size_t>(std::max(1, static_cast<int>(exactLength)));
 
-  // Every sample is appended once: the output is never filled before it is
-  // written.
-  std::vector<float> output;
-  output.reserve(static_cast<std::size_t>(outLength));
+  // The output grows a piece at a time, so its fresh memory is touched
+  // between the questions; a piece also passes over at most
+  // kFramesPerCancelCheck input frames.
+  output.reserve(outLength);
+  const std::size_t piece =
+      std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(kFramesPerCancelCheck) / std::max(1.0, r)));
   const double inputLength = static_cast<double>(n);
-  for (int i = 0; i < outLength; ++i)
+  for (std::size_t done = 0; done < outLength; done += piece)
   {
-    const double p = static_cast<double>(i) * r;
-    if (!(p < inputLength))
+    if (cancelled())
+      return {};
+    const std::size_t end = std::min(outLength, done + piece);
+    for (std::size_t i = done; i < end; ++i)
     {
-      output.push_back(0.0f);
-      continue;
+      const double p = static_cast<double>(i) * r;
+      if (!(p < inputLength))
+      {
+        output.push_back(0.0f);
+        continue;
+      }
+      const std::size_t k = static_cast<std::size_t>(p);
+      const float f = static_cast<float>(p - static_cast<double>(k));
+      const float next = input[std::min(k + 1, n - 1)]; // the last sample is held at the end
+      output.push_back((1.0f - f) * input[k] + f * next);
     }
-    const std::size_t k = static_cast<std::size_t>(p);
-    const float f = static_cast<float>(p - static_cast<double>(k));
-    const float next = input[std::min(k + 1, n - 1)]; // the last sample is held at the end
-    output.push_back((1.0f - f) * input[k] + f * next);
   }
   return output;
-}
-
-std::vector<float> resampleLinear(const std::vector<float>& input, double fromRate, double toRate)
-{
-  return resampleLinear(input.data(), input.size(), fromRate, toRate);
 }
 
 } // namespace mokan

@@ -4,6 +4,8 @@
 // in float as (float)i / (float)m.
 #pragma once
 
+#include "engine/cancel_check.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -16,6 +18,10 @@ namespace mokan {
 // keepFrames keeps nothing after the loud frame.
 void trimTrailingSilenceStereo(std::vector<float>& left, std::vector<float>& right, float threshold,
                                int keepFrames);
+// The same, asking cancelled between pieces of its search; false, with the
+// channels zero-extended but not cut, once it answers true.
+bool trimTrailingSilenceStereo(std::vector<float>& left, std::vector<float>& right, float threshold,
+                               int keepFrames, const CancelCheck& cancelled);
 
 // Fades the last m = min(fadeFrames, length) samples of each channel with gains
 // 1, 1 - 1/m, ..., 1/m: one step short of silence, so m = 1 changes nothing.
@@ -42,6 +48,8 @@ float regionEdgeFadedSample(float sample, int index, int regionFrames, int fadeF
 
 // True when every sample of both channels is a finite number.
 bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right);
+// The same, asking cancelled between pieces; false too once it answers true.
+bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right, const CancelCheck& cancelled);
 
 // Linear-interpolation resampling from fromRate to toRate. The result has
 // n / (fromRate / toRate) samples, rounded half away from zero and at least 1;
@@ -50,8 +58,11 @@ bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& r
 // less than 0.5 Hz. Empty when the result would be longer than an int frame
 // count can hold.
 std::vector<float> resampleLinear(const std::vector<float>& input, double fromRate, double toRate);
-// The same for the n samples from input, which may lie inside a longer buffer.
-std::vector<float> resampleLinear(const float* input, std::size_t n, double fromRate, double toRate);
+// The same for the count samples at input, the output made a piece at a time
+// with a question between two pieces whether it is still wanted; empty once
+// cancelled answers true.
+std::vector<float> resampleLinear(const float* input, std::size_t count, double fromRate, double toRate,
+                                  const CancelCheck& cancelled);
 
 } // namespace mokan
 

@@ -11,6 +11,7 @@
 // output as it goes and cuts or zero-fills the result to the exact length.
 #include "engine/stretch.h"
 
+#include "engine/background_release.h"
 #include "engine/stretch_options.h"
 #include "engine/signal.h"
 #include "engine/stretch_passes.h"
@@ -141,7 +142,7 @@ void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>
   // A NaN or infinity would make the library print to stderr and spread
   // through its whole output.
   if (inL.empty() || inR.empty() || !(ratio > 0.0) || inL.size() != inR.size() ||
-      inL.size() > static_cast<std::size_t>(INT_MAX) || !allFiniteStereo(inL, inR))
+      inL.size() > static_cast<std::size_t>(INT_MAX) || !allFiniteStereo(inL, inR, cancelled))
   {
     outL.clear();
     outR.clear();
@@ -183,6 +184,10 @@ void stretchBufferStereo(const std::vector<float>& inL, const std::vector<float>
       if (!stretchPass(first ? inL : signal.left, first ? inR : signal.right, target, rate, options, cancelled,
                        passOut))
       {
+        // Whoever stopped the stretch may be waiting for it: the partial
+        // output, up to hundreds of megabytes, is freed in the background.
+        for (std::vector<float>* buffer : {&passOut.left, &passOut.right, &signal.left, &signal.right})
+          ReleaseInBackground(*buffer);
         outL.clear();
         outR.clear();
         return;

@@ -134,11 +134,10 @@ void CheckFailure(const mokan::SampleLoadResult& result, const std::string& path
               sample.numChannels == 0 && sample.filePath.empty() && sample.fileName.empty(),
           "failed load left a sample behind");
 
-  // The pre-check opens the file the same way, so both agree on its format.
-  if (preCheck == kShortText || preCheck == kEncodingText)
-    Require(text == preCheck, "pre-check and load disagree on the encoding");
-  Require((preCheck == kUnreadableText) == (text == openFailure),
-          "pre-check and load disagree on opening");
+  // The pre-check looks at the file's first bytes only: what it refuses, the
+  // load cannot open either; everything else it leaves to the load.
+  if (preCheck == kUnreadableText)
+    Require(text == openFailure, "pre-check refused a file the load opens");
 }
 
 } // namespace
@@ -153,9 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteInput(path, data, size);
 
   const std::string preCheck = mokan::GetAudioFileLoadError(path);
-  Require(preCheck.empty() || preCheck == kShortText || preCheck == kEncodingText ||
-              preCheck == kUnreadableText,
-          "unknown pre-check text");
+  Require(preCheck.empty() || preCheck == kUnreadableText, "unknown pre-check text");
 
   const mokan::SampleLoadResult result = mokan::LoadSample(path);
   if (result.success)

@@ -198,9 +198,11 @@ public:
 
   using iplug::Plugin::OnParamChange;
   void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
-  // Main thread. Clamps the trims to the loaded sample, hands them to the
-  // engine and starts the trim job that builds the matching hit.
-  void QueueSequenceForCurrentTrim();
+  // Clamps the trims to the loaded sample, hands them to the engine and
+  // starts the trim job that builds the matching hit. On the main thread;
+  // with onMainThread false (the audio thread waiting offline) trims pulled
+  // back to the sample are shown in the editor by the next idle tick.
+  void QueueSequenceForCurrentTrim(bool onMainThread = true);
   // The hit region the player committed together with sample, when sample is
   // the hit in use; {0, 0} otherwise. Hit and range are read as one pair.
   mokan::TrimRangeFrames GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample) const;
@@ -214,8 +216,10 @@ public:
 
   // Main thread, at the start of every idle tick: a trim change that arrived
   // on the audio thread, and a new hand-over of the sample when the host's
-  // sample rate differs from the one its hit was built for.
-  void RunDeferredHandOvers();
+  // sample rate differs from the one its hit was built for. The audio thread
+  // makes them itself while it waits offline (offline_wait.cpp), with
+  // onMainThread false: it then touches no editor.
+  void RunDeferredHandOvers(bool onMainThread = true);
 
 private:
   friend struct SampleJobsTestAccess;
@@ -224,6 +228,9 @@ private:
   void StartTrimJob(const mokan::TrimRequest& request);
   void RunTrimJob(const mokan::TrimRequest& request, const mokan::JobToken& token);
   void HandSampleAgainIfHostRateChanged();
+  // A deferred hand-over is due: a trim change from the audio thread, or a
+  // loaded sample whose hit was built for another host rate.
+  bool DeferredHandOverDue();
   bool IsNewestLoadRequest(int requestNumber, const mokan::JobToken& token) const;
   // The editor, when one is open; all on the main thread.
   bool EditorIsOpen() const;
@@ -232,16 +239,60 @@ private:
 
   // One hand-over to the engine at a time (load publication, clear, trim
   // change, new host rate); also makes a load job's test of its request
-  // number and its publication one step. Never taken by the audio thread.
+  // number and its publication one step. Taken by the audio thread only
+  // while the host renders offline (offline_wait.cpp), never in real time.
   std::mutex mHandOverMutex;
   std::atomic<int> mLoadRequestNumber{0}; // written under mHandOverMutex
   double mHandOverHostRate = 0.0;         // host rate of the last hand-over; mHandOverMutex
   std::atomic<bool> mTrimChangeDeferred{false}; // a trim change arrived on the audio thread
+  // Trims pulled back by a hand-over the audio thread made offline: the next
+  // idle tick shows their values in the editor.
+  std::atomic<bool> mTrimsToShowInEditor{false};
   const std::thread::id mMainThreadId = std::this_thread::get_id();
   // What the load job reads files with; empty means mokan::LoadSample. Tests
   // hold loads with a stand-in.
   mokan::SampleFileReader mReadSampleFile;
   // ---- end of sample loading, trims and release ----
+
+  // ---- Offline renders wait for what they play (offline_wait.cpp) ----
+private:
+  friend struct OfflineWaitTestAccess;
+
+  // The longest an offline block waits: the longest full render (a 30 s
+  // sample at 16 beats, about 4 s) with a wide margin for a busy machine.
+  // Tests shorten it.
+  std::chrono::milliseconds mOfflineWaitLimit{60000};
+
+  // A start (note-on, preview start) is handled in this block of nFrames
+  // (player.cpp).
+  bool BlockStartsPlayback(int nFrames, const PreviewCommand* commands, int numCommands) const;
+  // Audio thread, only while the host renders offline, before a block in
+  // which playback starts: waits (at most mOfflineWaitLimit) until a sample
+  // load, its hand-over to the engine, the hit built for it and every riser
+  // render asked for have finished, so the start plays what a host that
+  // waited in real time would hear. Makes the idle tick's deferred
+  // hand-overs itself: the host's UI thread, which runs the tick, may be the
+  // thread that waits here, or may be held by the host until the render ends.
+  void WaitForPlaybackWorkOffline();
+  // Something a start would play is still being loaded, handed over, built
+  // or rendered.
+  bool PlaybackWorkPending();
+
+  // What was pending when a wait last ran out; a wait for the very same
+  // work is not started again (a read that never returns would otherwise
+  // hold up every later note by the whole limit).
+  struct PendingWork
+  {
+    int loadRequest = 0;
+    int sampleVersion = 0;
+    int generation = 0;
+    bool operator==(const PendingWork& other) const = default;
+  };
+  PendingWork CurrentPendingWork() const;
+  bool mOfflineWaitGaveUp = false;
+  PendingWork mOfflineWaitGaveUpOn;
+  int mOfflineWaitsRunOut = 0; // for tests
+  // ---- end of offline wait ----
 
   // ---- Idle handler (idle_handler.cpp, idle_editor_updates.cpp) ----
 public:

@@ -11,6 +11,7 @@ iplug::Config MakePluginConfig(int nParams)
   config.pluginName = kPluginName;
   config.productName = kPluginName;
   config.mfrName = kManufacturerName;
+  config.description = "A riser from one sample: load a hit, play a MIDI note.";
   config.vendorVersion = kVersion;
   config.uniqueID = kPluginCode;
   config.mfrID = kManufacturerCode;

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "framework/core/IPlugConfig.h"
+#include "plugin/version.h"
 
 namespace mokan {
 
 inline constexpr const char* kPluginName = "MOKAN";
 inline constexpr const char* kManufacturerName = "Pelmor";
-inline constexpr const char* kVersionString = "1.1.0";
-inline constexpr int kVersion = iplug::MakeVersion(1, 1, 0); // 0x00010100
+inline constexpr int kVersion = iplug::MakeVersion(kVersionMajor, kVersionMinor, kVersionPatch);
 inline constexpr int kPluginCode = iplug::FourCharCode("Tz4k");
 inline constexpr int kManufacturerCode = iplug::FourCharCode("PlMr");
 inline constexpr int kEditorWidth = 1024;

@@ -5,14 +5,25 @@
 
 #include "plugin/trim_clamp.h"
 
-void MOKAN::RunDeferredHandOvers()
+void MOKAN::RunDeferredHandOvers(bool onMainThread)
 {
   // The rate first: it always makes a new version with a hit at the new rate.
   // A trim hand-over with unchanged trims would keep the old version, and the
   // player would take the new riser up alone beside the old-rate hit.
   HandSampleAgainIfHostRateChanged();
   if (mTrimChangeDeferred.exchange(false))
-    QueueSequenceForCurrentTrim();
+    QueueSequenceForCurrentTrim(onMainThread);
+}
+
+bool MOKAN::DeferredHandOverDue()
+{
+  if (mTrimChangeDeferred.load())
+    return true;
+  std::lock_guard<std::mutex> handOver(mHandOverMutex);
+  if (GetSampleRate() == mHandOverHostRate)
+    return false;
+  std::lock_guard<std::mutex> lock(mSampleMutex);
+  return mokan::IsValidSample(mSourceSample.get());
 }
 
 void MOKAN::HandSampleAgainIfHostRateChanged()

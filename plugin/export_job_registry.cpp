@@ -1,5 +1,7 @@
 #include "plugin/export_job_registry.h"
 
+#include "framework/core/IPlugExitWaits.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -38,6 +40,10 @@ void ReportEnded(Registry& registry)
 
 bool StartExportJobThread(std::function<void()> job)
 {
+  // Whoever takes the code away (the VST3 module's exit) waits for the
+  // export threads first.
+  static std::once_flag waitAddedAtExit;
+  std::call_once(waitAddedAtExit, [] { iplug::AddExitWait(&WaitForExportJobs); });
   Registry& registry = GetRegistry();
   {
     std::lock_guard<std::mutex> lock(registry.mutex);

@@ -1,8 +1,8 @@
 // The threads of running exports, counted for the whole process. Export jobs
 // hold no pointer to the plug-in and may outlive it, but not the module's
-// code: the module's exit and the application's quit call
-// WaitForExportJobs so that no export thread still runs when the code that
-// it executes goes away.
+// code: the first start adds WaitForExportJobs to the framework's exit waits,
+// which the module's exit runs, and the application's quit calls it, so that
+// no export thread still runs when the code that it executes goes away.
 #pragma once
 
 #include <chrono>

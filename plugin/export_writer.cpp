@@ -1,5 +1,6 @@
 #include "plugin/export_writer.h"
 
+#include "plugin/export_temporary_files.h"
 #include "plugin/export_texts.h"
 
 #include <sndfile.h>
@@ -53,12 +54,11 @@ struct TemporaryFile
 // it too long.
 TemporaryFile CreateTemporarySibling(const fs::path& target)
 {
-  static std::atomic<unsigned> counter{0};
+  static std::atomic<uint64_t> counter{0};
   const fs::path folder = target.parent_path();
   for (int attempt = 0; attempt < 64; ++attempt)
   {
-    const std::string name = ".mokan-export-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + ".tmp";
+    const std::string name = ExportTemporaryFileName(::getpid(), counter.fetch_add(1));
     const fs::path candidate = folder.empty() ? fs::path(name) : folder / name;
     errno = 0;
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -75,13 +75,44 @@ WavWriteResult Failure(int errorNumber)
   return {false, errorNumber};
 }
 
+// The file an export onto path writes: path itself, or, when path is a
+// symbolic link, the file at the end of its chain of links (which need not
+// exist yet), so that the link stays a link. A relative link is read from
+// the link's own folder. Only the last component is followed: links among
+// the folders on the way lead to the same folder either way. Empty, with
+// errorNumber set, for a chain too long to be anything but a loop.
+std::string ResolveExportTarget(const std::string& path, int& errorNumber)
+{
+  constexpr int kMaxLinks = 40; // the system's own limit for a path's links
+  fs::path target(path);
+  for (int links = 0; links <= kMaxLinks; ++links)
+  {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec)))
+      return target.string();
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec)
+      return target.string(); // replaced meanwhile: the write goes to what is there now
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  errorNumber = ELOOP;
+  return {};
+}
+
 } // namespace
 
-WavWriteResult WriteStereoPcm24Wav(const std::string& path, const std::vector<uint8_t>& pcm24Bytes,
+WavWriteResult WriteStereoPcm24Wav(const std::string& linkOrPath, const std::vector<uint8_t>& pcm24Bytes,
                                    int sampleRate)
 {
-  if (path.empty())
+  if (linkOrPath.empty())
     return Failure(ENOENT);
+  int resolveError = 0;
+  const std::string path = ResolveExportTarget(linkOrPath, resolveError);
+  if (path.empty())
+    return Failure(resolveError);
+
+  // What a write killed before its rename left in this folder goes now.
+  RemoveStaleExportTemporaryFiles(fs::path(path).parent_path().string());
 
   // An existing file that may not be written is refused, as opening it for
   // writing would be; the rename below would otherwise replace it.

@@ -28,8 +28,11 @@ struct WavWriteResult
 // data are pcm24Bytes (interleaved frames, 3 bytes per value). The file is
 // written under a new temporary name in the target's folder and renamed over
 // path only once every byte is written and the file is flushed and closed.
-// On failure the temporary file is removed and whatever was at path stays as
-// it was. Never throws.
+// When path is a symbolic link, the target is the file the link leads to and
+// the link stays. Before it writes, temporary files that exports of processes
+// no longer running left in the target's folder are removed. On failure the
+// temporary file is removed and whatever was at path stays as it was. Never
+// throws.
 WavWriteResult WriteStereoPcm24Wav(const std::string& path, const std::vector<uint8_t>& pcm24Bytes,
                                    int sampleRate);
 

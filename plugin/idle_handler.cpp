@@ -30,6 +30,12 @@ void MOKAN::OnIdle()
   const bool renderBusy = WatchPendingRender();
   EchoParamChangesToEditor();
   TakeTrimsFromLoadJob();
+  if (mTrimsToShowInEditor.exchange(false))
+  {
+    // Trims a hand-over made offline on the audio thread pulled back.
+    ShowParamValueInEditor(kParamTrimStart, GetParam(kParamTrimStart)->Value());
+    ShowParamValueInEditor(kParamTrimEnd, GetParam(kParamTrimEnd)->Value());
+  }
 
   // Without an editor, load errors, the clear request, export statuses and
   // errors wait in their holders for the first tick with one.

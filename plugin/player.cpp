@@ -8,10 +8,15 @@
 #include "engine/signal.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
 namespace {
+
+// At most this many preview commands are run per block (the queue's room);
+// any pushed while a block runs wait for the next one.
+constexpr size_t kPreviewCommandsPerBlock = 16;
 
 bool IsValidRiser(const mokan::RiserData* riser)
 {
@@ -61,6 +66,23 @@ int StutterPeriod(double sampleRate, float rate)
 }
 
 } // namespace
+
+bool MOKAN::BlockStartsPlayback(int nFrames, const PreviewCommand* commands, int numCommands) const
+{
+  for (int i = 0; i < numCommands; ++i)
+    if (commands[i].kind == kPreviewStart)
+      return true;
+  // The block handles the messages of offsets below nFrames (ordered by offset).
+  for (int i = 0; i < mMidiQueue.ToDo(); ++i)
+  {
+    const iplug::IMidiMsg& msg = mMidiQueue.Get(i);
+    if (msg.mOffset >= nFrames)
+      break;
+    if (StartsPlayback(msg))
+      return true;
+  }
+  return false;
+}
 
 void MOKAN::ProcessMidiMsg(const iplug::IMidiMsg& msg)
 {
@@ -242,6 +264,18 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
     mProcessor.setStretchQuality(static_cast<mokan::EStretchQuality>(quality), offline);
   }
 
+  // The editor's preview buttons of this block (run in step 5).
+  std::array<PreviewCommand, kPreviewCommandsPerBlock> commands;
+  int numCommands = 0;
+  while (numCommands < static_cast<int>(commands.size()) && mPreviewCommands.Pop(commands[static_cast<size_t>(numCommands)]))
+    ++numCommands;
+
+  // Offline, a block in which playback starts first waits for what the
+  // start would play: a sample still loading, its hand-over and any riser
+  // render the settings above or earlier ones asked for. Never in real time.
+  if (offline && BlockStartsPlayback(nFrames, commands.data(), numCommands))
+    WaitForPlaybackWorkOffline();
+
   // 3. A finished riser is taken up only when nothing played at the end of
   // the previous block.
   if (mProcessor.mRiserReady.load() && mRiserPos.load() < 0 && mHitPos.load() < 0)
@@ -300,9 +334,9 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   };
 
   // 5. The editor's preview buttons.
-  PreviewCommand command;
-  while (mPreviewCommands.Pop(command))
+  for (int i = 0; i < numCommands; ++i)
   {
+    const PreviewCommand& command = commands[static_cast<size_t>(i)];
     if (command.kind == kPreviewStart)
     {
       takeUpFinishedRiserAtStart();

@@ -18,7 +18,7 @@ int HitEdgeFadeFrames(double sampleRate)
 
 } // namespace mokan
 
-void MOKAN::QueueSequenceForCurrentTrim()
+void MOKAN::QueueSequenceForCurrentTrim(bool onMainThread)
 {
   mokan::TrimRequest request;
   bool pullStartBack = false;
@@ -56,10 +56,18 @@ void MOKAN::QueueSequenceForCurrentTrim()
       mHandOverHostRate = request.hostRate;
   }
 
-  if (pullStartBack)
-    ShowParamValueInEditor(kParamTrimStart, request.trimStartMs);
-  if (pullEndBack)
-    ShowParamValueInEditor(kParamTrimEnd, request.trimEndMs);
+  if (onMainThread)
+  {
+    if (pullStartBack)
+      ShowParamValueInEditor(kParamTrimStart, request.trimStartMs);
+    if (pullEndBack)
+      ShowParamValueInEditor(kParamTrimEnd, request.trimEndMs);
+  }
+  else if (pullStartBack || pullEndBack)
+  {
+    // Only the main thread touches the editor.
+    mTrimsToShowInEditor.store(true);
+  }
   StartTrimJob(request);
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds MOKAN and runs every test:
-#   1. the normal build: all unit, window and host tests (ctest);
-#   2. the engine and plug-in tests under AddressSanitizer + UBSan;
-#   3. the same tests under ThreadSanitizer;
-#   4. each libFuzzer target for a short time.
+# Sets up the machine, builds MOKAN (every build with warnings as errors) and runs every test:
+#   1. the normal build: all unit, window and host tests and the layer check (ctest);
+#   2. each test program of the normal build run whole, in one process;
+#   3. the normal build installed into a fresh prefix: the bundle loads in the VST3 host, the
+#      program starts;
+#   4. the engine and plug-in tests under AddressSanitizer + UBSan;
+#   5. the same tests under ThreadSanitizer;
+#   6. each libFuzzer target for a short time.
 # Usage: scripts/test.sh   (FUZZ_SECONDS=n to change the fuzzing time, JOBS=n the parallel jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +22,7 @@ stages_failed=0
 
 configure_and_build() { # dir, cmake args...
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DMOKAN_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -27,17 +30,24 @@ record() { # exit status of one stage
   if [ "$1" -eq 0 ]; then stages_passed=$((stages_passed + 1)); else stages_failed=$((stages_failed + 1)); status=1; fi
 }
 
+# Window tests need an X server: a private Xvfb with GLX (Mesa) for each stage that runs them.
+under_xvfb() { xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" "$@"; }
+
 run_ctest() { # dir, label
   echo "=== tests: $2"
-  # Window tests need an X server: a private Xvfb with GLX (Mesa) for the whole run.
   local rc=0
-  xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" \
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || rc=1
+  under_xvfb ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 || rc=1
   record "$rc"
 }
 
 configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest build/release "release build"
+
+echo "=== test programs run whole: release build"
+rc=0; under_xvfb bash scripts/run_test_binaries.sh build/release || rc=1; record "$rc"
+
+echo "=== install: release build"
+rc=0; under_xvfb bash scripts/check_install.sh build/release || rc=1; record "$rc"
 
 configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DMOKAN_SANITIZE=address,undefined \
   -DMOKAN_WITH_WINDOW=OFF -DMOKAN_BUILD_BENCH=OFF

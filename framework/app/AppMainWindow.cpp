@@ -21,8 +21,8 @@ std::vector<AppMainWindow*>& LiveWindows()
   return windows;
 }
 
-bool gQuitRequested = false;
-int gExitCode = 0;
+// The window whose procedure runs on this thread, for PostQuitMessage.
+thread_local AppMainWindow* tInProcedure = nullptr;
 volatile sig_atomic_t gCloseSignalled = 0;
 
 // The loop never sleeps longer than this, so a signal that arrives just before it waits is seen.
@@ -58,9 +58,12 @@ AppMainWindow* AppMainWindow::From(HWND hwnd)
 
 void AppMainWindow::RequestQuit(int exitCode)
 {
-  gQuitRequested = true;
-  if (gExitCode == 0)
-    gExitCode = exitCode;
+  AppMainWindow* window = tInProcedure;
+  if (!window)
+    return;
+  window->mQuitRequested = true;
+  if (window->mExitCode == 0)
+    window->mExitCode = exitCode;
 }
 
 igraphics::X11GLWindow* AppMainWindow::NativeWindow() const
@@ -83,13 +86,11 @@ bool AppMainWindow::CloseRequested() const
 
 int AppMainWindow::Run()
 {
-  gQuitRequested = false;
-  gExitCode = 0;
   Send(WM_INITDIALOG, 0, 0);
-  while (!gQuitRequested)
+  while (!mQuitRequested)
   {
     DispatchPosted();
-    if (gQuitRequested)
+    if (mQuitRequested)
       break;
     RunOnce(kMaxWaitMs);
     if (!mDestroyed && !mCloseSent && CloseRequested())
@@ -98,7 +99,7 @@ int AppMainWindow::Run()
       Send(WM_CLOSE, 0, 0);
     }
   }
-  return gExitCode;
+  return mExitCode;
 }
 
 void AppMainWindow::RunOnce(int maxWaitMs)
@@ -118,7 +119,7 @@ void AppMainWindow::RunOnce(int maxWaitMs)
 
 void AppMainWindow::DispatchPosted()
 {
-  while (!mPosted.empty() && !gQuitRequested)
+  while (!mPosted.empty() && !mQuitRequested)
   {
     const Message message = mPosted.front();
     mPosted.pop_front();
@@ -130,7 +131,11 @@ LRESULT AppMainWindow::Send(UINT msg, WPARAM wParam, LPARAM lParam)
 {
   if (mDestroyed)
     return 0;
-  return mProc(Handle(), msg, wParam, lParam);
+  AppMainWindow* const outer = tInProcedure;
+  tInProcedure = this;
+  const LRESULT result = mProc(Handle(), msg, wParam, lParam);
+  tInProcedure = outer;
+  return result;
 }
 
 void AppMainWindow::Post(UINT msg, WPARAM wParam, LPARAM lParam)

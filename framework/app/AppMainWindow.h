@@ -27,12 +27,14 @@ public:
   // The window behind a handle, or null when the handle is not a live main window.
   static AppMainWindow* From(HWND hwnd);
 
-  // Sends WM_INITDIALOG, then runs the loop until PostQuitMessage; returns the exit code.
+  // Sends WM_INITDIALOG, then runs the loop until this window's procedure calls PostQuitMessage;
+  // returns the exit code given to it.
   int Run();
   // One turn of the loop: waits at most maxWaitMs for X events or a timer, handles the events
   // and runs the due timers. Posted messages are left for the main loop. Used by nested loops.
   void RunOnce(int maxWaitMs);
-  // Sends the posted messages in order (the main loop does this before each turn).
+  // Sends the posted messages in order (the main loop does this before each turn); none once
+  // the window's procedure has asked to quit.
   void DispatchPosted();
 
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -53,8 +55,12 @@ public:
 
   igraphics::TimerQueue& Timers() { return mTimers; }
 
-  // The loop's end, for PostQuitMessage.
+  // PostQuitMessage: ends the loop of the window whose procedure runs on this thread (the
+  // innermost, when one sends to another); the first exit code asked for is kept. Outside any
+  // window's procedure it does nothing. Each window has its own quit state: one window's quit
+  // leaves later windows running.
   static void RequestQuit(int exitCode);
+  bool QuitRequested() const { return mQuitRequested; }
 
 private:
   struct Message
@@ -71,6 +77,8 @@ private:
   std::deque<Message> mPosted;
   bool mDestroyed = false;
   bool mCloseSent = false;
+  bool mQuitRequested = false;
+  int mExitCode = 0;
 };
 
 // Makes SIGINT and SIGTERM ask the main window to close (so the application ends as by its close

@@ -87,7 +87,7 @@ bool IsShortcut(const igraphics::IKeyPress& key, char character, bool shift)
 AppMenuLayer::AppMenuLayer(IPlugAPPHost& host, HWND window) : mHost(host), mWindow(window)
 {
   AddItem("Preferences...", ID_PREFERENCES, ',');
-  AddItem("About MOKAN", ID_ABOUT);
+  AddItem(("About " + host.GetAppName()).c_str(), ID_ABOUT);
   AddItem("Quit", ID_QUIT, 'q');
 }
 
@@ -214,9 +214,16 @@ void AppMenuLayer::DrawPanel(igraphics::IGraphics& g)
   g.FillRoundRect(kField, cancel, 4.f);
   g.DrawText(CentredText(), "Cancel", cancel);
   if (mHost.IsNoDeviceMode())
-    g.DrawText(IText(12.f, kMutedText, "Roboto-Regular", EAlign::Near, EVAlign::Middle),
-               "Started without devices: changes are saved and used at the next start.",
-               IRECT(panel.L + 20.f, ok.T - 30.f, panel.R - 20.f, ok.T - 8.f));
+    g.DrawText(NoteText(), kNoDeviceNote, NoteRect(g));
+}
+
+IText AppMenuLayer::NoteText() { return IText(12.f, kMutedText, "Roboto-Regular", EAlign::Near, EVAlign::Middle); }
+
+IRECT AppMenuLayer::NoteRect(const igraphics::IGraphics& g) const
+{
+  const IRECT panel = PanelRect(g);
+  const IRECT ok = OkButtonRect(g);
+  return IRECT(panel.L + 20.f, ok.T - 30.f, panel.R - 20.f, ok.T - 8.f);
 }
 
 // --- panel -----------------------------------------------------------------------------------
@@ -234,6 +241,7 @@ void AppMenuLayer::OpenPreferences()
   probes.midiDrivers = [&host] { return host.MidiDriverNames(); };
   probes.midiInputs = [&host](const std::string& driver) { return host.MidiInputNames(driver); };
   probes.defaultAudioDriver = [&host] { return host.EffectiveAudioDriver(); };
+  probes.virtualMidiInputName = host.GetMidiClientName();
   probes.defaultMidiDriver = [&host](const std::string& audioDriver) {
     if (audioDriver == "jack")
       return std::string("jack");

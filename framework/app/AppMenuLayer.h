@@ -40,6 +40,13 @@ public:
   igraphics::IRECT RowValueRect(const igraphics::IGraphics& g, int row) const;
   igraphics::IRECT OkButtonRect(const igraphics::IGraphics& g) const;
   igraphics::IRECT CancelButtonRect(const igraphics::IGraphics& g) const;
+  // The note above the buttons in the no-device mode, where it is drawn and in which text. OK
+  // restarts the silent driver at once, so the rate and buffer size chosen apply at once; the
+  // devices chosen are only written to the settings file.
+  static constexpr const char* kNoDeviceNote =
+      "Started without devices: rate and buffer size apply now; devices are only saved.";
+  igraphics::IRECT NoteRect(const igraphics::IGraphics& g) const;
+  static igraphics::IText NoteText();
   int NItems() const { return static_cast<int>(mItems.size()); }
 
   // IGraphicsHostLayer

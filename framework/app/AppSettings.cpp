@@ -104,7 +104,7 @@ bool MakeFolders(const std::string& folder, std::string* error)
 
 } // namespace
 
-std::string SettingsFilePath()
+std::string SettingsFilePath(const std::string& appName)
 {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string folder;
@@ -120,7 +120,7 @@ std::string SettingsFilePath()
   }
   while (folder.size() > 1 && folder.back() == '/')
     folder.pop_back();
-  return folder + "/MOKAN/settings.ini";
+  return folder + "/" + appName + "/settings.ini";
 }
 
 ESettingsRead ReadSettingsFile(const std::string& path, AppSettings& settings, std::string* error)
@@ -139,6 +139,12 @@ ESettingsRead ReadSettingsFile(const std::string& path, AppSettings& settings, s
   {
     if (error)
       *error = "cannot read " + path + ": not a regular file";
+    return ESettingsRead::kDamaged;
+  }
+  if (info.st_size > kMaxSettingsFileBytes)
+  {
+    if (error)
+      *error = path + ": not a settings file (larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes)";
     return ESettingsRead::kDamaged;
   }
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);

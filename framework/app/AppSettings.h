@@ -1,5 +1,6 @@
 // The standalone application's device settings and their file, "settings.ini" with the sections
-// "audio" and "midi" under $XDG_CONFIG_HOME/MOKAN/ (else ~/.config/MOKAN/).
+// "audio" and "midi" under $XDG_CONFIG_HOME/<name>/ (else ~/.config/<name>/), where <name> is the
+// plug-in's name.
 #pragma once
 
 #include <string>
@@ -26,16 +27,20 @@ constexpr int kMaxSettingsSampleRate = 384000;
 constexpr int kMinSettingsBufferSize = 16;
 constexpr int kMaxSettingsBufferSize = 8192;
 inline constexpr char kVirtualMidiInput[] = "virtual";
+// The largest settings file that is read: a written one has a few hundred bytes, so anything near
+// this size is not one of ours, and reading it could hold up the start for a long time.
+constexpr long long kMaxSettingsFileBytes = 64 * 1024;
 
-// The settings file's path: $XDG_CONFIG_HOME/MOKAN/settings.ini when that variable holds an
-// absolute path, else <home>/.config/MOKAN/settings.ini; empty when neither is known.
-std::string SettingsFilePath();
+// The settings file's path for the application appName: $XDG_CONFIG_HOME/<appName>/settings.ini
+// when that variable holds an absolute path, else <home>/.config/<appName>/settings.ini; empty
+// when neither is known.
+std::string SettingsFilePath(const std::string& appName);
 
 enum class ESettingsRead
 {
   kRead,    // read; values out of range were replaced by their defaults
   kMissing, // no file: defaults
-  kDamaged  // unreadable or not an ini file: defaults, with the reason in *error
+  kDamaged  // unreadable, larger than kMaxSettingsFileBytes or not an ini file: defaults, with the reason in *error
 };
 
 // Reads path into settings, which start from their defaults whatever the outcome.

@@ -30,6 +30,7 @@ IPlugAPPHost::IPlugAPPHost()
   InstanceInfo info;
   info.pHost = this;
   mPlug.reset(MakePlug(info));
+  mAppName = mPlug->GetPluginName();
 }
 
 IPlugAPPHost::~IPlugAPPHost()
@@ -56,7 +57,7 @@ bool IPlugAPPHost::Init()
   {
     std::string error;
     if (!WriteSettingsFile(mSettingsPath, mSettings, &error))
-      std::fprintf(stderr, "MOKAN: %s\n", error.c_str());
+      std::fprintf(stderr, "%s: %s\n", mAppName.c_str(), error.c_str());
     mWriteSettingsAfterInit = false;
   }
   return stateRead;
@@ -64,11 +65,11 @@ bool IPlugAPPHost::Init()
 
 bool IPlugAPPHost::InitState()
 {
-  mSettingsPath = SettingsFilePath();
+  mSettingsPath = SettingsFilePath(mAppName);
   if (mSettingsPath.empty())
   {
     mSettings = AppSettings();
-    std::fprintf(stderr, "MOKAN: no home folder, so the settings are not kept\n");
+    std::fprintf(stderr, "%s: no home folder, so the settings are not kept\n", mAppName.c_str());
     return false;
   }
   std::string error;
@@ -79,7 +80,7 @@ bool IPlugAPPHost::InitState()
       mWriteSettingsAfterInit = true; // with the defaults, once Init has chosen the driver
       return true;
     case ESettingsRead::kDamaged:
-      std::fprintf(stderr, "MOKAN: %s; using the default settings\n", error.c_str());
+      std::fprintf(stderr, "%s: %s; using the default settings\n", mAppName.c_str(), error.c_str());
       return false;
   }
   return false;
@@ -105,7 +106,7 @@ void IPlugAPPHost::ApplyPreferences(const AppSettings& settings)
 
 void IPlugAPPHost::ShowError(const std::string& text, const char* title)
 {
-  std::fprintf(stderr, "MOKAN: %s\n", text.c_str());
+  std::fprintf(stderr, "%s: %s\n", mAppName.c_str(), text.c_str());
   igraphics::IGraphics* editor = gHWND && mPlug ? mPlug->GetUI() : nullptr;
   if (editor)
     editor->ShowMessageBox(text.c_str(), title, igraphics::kMB_OK);

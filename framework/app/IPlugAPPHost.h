@@ -74,6 +74,12 @@ public:
   bool IsNoDeviceMode() const { return mNoIO || mScreenshotPath.GetLength() > 0; }
 
   Plugin* GetPlug() const { return mPlug.get(); }
+  // The plug-in's name, from its configuration: the name of the audio stream and of the settings
+  // folder, the start of the MIDI client's name and of the window's texts, and the prefix of the
+  // host's messages on standard error.
+  const std::string& GetAppName() const { return mAppName; }
+  // The MIDI client's name, which its ports (the virtual input among them) go by: "<name> MIDI".
+  std::string GetMidiClientName() const { return mAppName + " MIDI"; }
   // The menu, shortcuts and Preferences panel of the open main window, or null.
   AppMenuLayer* GetMenuLayer() const { return mMenuLayer.get(); }
   const char* GetHostName() const { return mHostName.c_str(); }
@@ -121,6 +127,9 @@ private:
   static int AudioCallback(void* output, void* input, unsigned int nFrames, double streamTime, unsigned int status,
                            void* user);
   static void MidiCallback(double deltaTime, std::vector<unsigned char>* message, void* user);
+  // The driver the settings resolve to; foundOutput tells whether "automatic" chose it for an
+  // output device it has (not merely as the first driver there is).
+  std::string ResolveAudioDriver(bool& foundOutput) const;
   void CloseAudio();
   void CloseMidi();
   bool StartSilentDriver();
@@ -130,6 +139,7 @@ private:
   void CloseEditorInWindow(HWND hwnd);
 
   std::string mHostName;
+  std::string mAppName;
   std::unique_ptr<Plugin> mPlug;
   AppSettings mSettings;
   std::string mSettingsPath;

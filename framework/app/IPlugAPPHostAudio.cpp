@@ -53,6 +53,13 @@ std::vector<std::string> IPlugAPPHost::AudioDriverNames() const
 
 std::string IPlugAPPHost::EffectiveAudioDriver() const
 {
+  bool foundOutput = false;
+  return ResolveAudioDriver(foundOutput);
+}
+
+std::string IPlugAPPHost::ResolveAudioDriver(bool& foundOutput) const
+{
+  foundOutput = false;
   if (ApiByName(mSettings.audioDriver) != RtAudio::UNSPECIFIED)
     return mSettings.audioDriver;
   const std::vector<std::string> drivers = AudioDriverNames();
@@ -60,7 +67,10 @@ std::string IPlugAPPHost::EffectiveAudioDriver() const
   {
     for (const std::string& driver : drivers)
       if (!ProbeOutputs(ApiByName(driver)).empty())
+      {
+        foundOutput = true;
         return driver;
+      }
   }
   return drivers.empty() ? std::string() : drivers.front();
 }
@@ -98,7 +108,8 @@ bool IPlugAPPHost::TryToChangeAudioDriverType()
   mDAC.reset();
   if (IsNoDeviceMode())
     return true;
-  const std::string driver = EffectiveAudioDriver();
+  bool foundOutput = false;
+  const std::string driver = ResolveAudioDriver(foundOutput);
   try
   {
     mDAC = std::make_unique<RtAudio>(ApiByName(driver));
@@ -111,8 +122,11 @@ bool IPlugAPPHost::TryToChangeAudioDriverType()
     ShowError("The audio driver \"" + driver + "\" is not available: " + mLastAudioError, "Audio Error");
     return false;
   }
-  if (mSettings.audioDriver.empty())
-    mSettings.audioDriver = driver; // the settings file records what was chosen
+  // The settings file records what "automatic" chose, but only a driver chosen for its output
+  // device: after a start with no device at all, "automatic" stays, so the next start looks
+  // again.
+  if (mSettings.audioDriver.empty() && foundOutput)
+    mSettings.audioDriver = driver;
   return true;
 }
 
@@ -162,7 +176,7 @@ bool IPlugAPPHost::TryToChangeAudio()
     output.nChannels = std::min(device.outputChannels, 2u);
     RtAudio::StreamOptions options;
     options.flags = RTAUDIO_NONINTERLEAVED;
-    options.streamName = "MOKAN";
+    options.streamName = mAppName;
     unsigned int frames = static_cast<unsigned int>(mSettings.bufferSize);
     mDAC->openStream(&output, nullptr, RTAUDIO_FLOAT64, rate, &frames, &IPlugAPPHost::AudioCallback, this, &options);
 

@@ -10,7 +10,6 @@
 namespace iplug {
 namespace {
 
-constexpr char kMidiClientName[] = "MOKAN MIDI";
 constexpr char kMidiPortName[] = "MIDI In";
 
 RtMidi::Api MidiApiByName(const std::string& name)
@@ -23,24 +22,25 @@ RtMidi::Api MidiApiByName(const std::string& name)
   return RtMidi::UNSPECIFIED;
 }
 
-// Reports RtMidi's errors on standard error instead of letting them throw.
-void OnMidiError(RtMidiError::Type type, const std::string& text, void*)
+// Reports RtMidi's errors on standard error instead of letting them throw; user is the host.
+void OnMidiError(RtMidiError::Type type, const std::string& text, void* user)
 {
   if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-    std::fprintf(stderr, "MOKAN: MIDI: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: MIDI: %s\n", static_cast<const IPlugAPPHost*>(user)->GetAppName().c_str(),
+                 text.c_str());
 }
 
-std::unique_ptr<RtMidiIn> MakeMidiIn(RtMidi::Api api)
+std::unique_ptr<RtMidiIn> MakeMidiIn(const IPlugAPPHost& host, RtMidi::Api api)
 {
   try
   {
-    auto input = std::make_unique<RtMidiIn>(api, kMidiClientName, 1024);
-    input->setErrorCallback(&OnMidiError, nullptr);
+    auto input = std::make_unique<RtMidiIn>(api, host.GetMidiClientName(), 1024);
+    input->setErrorCallback(&OnMidiError, const_cast<IPlugAPPHost*>(&host));
     return input;
   }
   catch (const RtMidiError& e)
   {
-    std::fprintf(stderr, "MOKAN: MIDI: %s\n", e.getMessage().c_str());
+    std::fprintf(stderr, "%s: MIDI: %s\n", host.GetAppName().c_str(), e.getMessage().c_str());
     return nullptr;
   }
 }
@@ -75,14 +75,14 @@ std::vector<std::string> IPlugAPPHost::MidiInputNames(const std::string& driver)
   std::vector<std::string> names;
   if (IsNoDeviceMode() || MidiApiByName(driver) == RtMidi::UNSPECIFIED)
     return names;
-  std::unique_ptr<RtMidiIn> probe = MakeMidiIn(MidiApiByName(driver));
+  std::unique_ptr<RtMidiIn> probe = MakeMidiIn(*this, MidiApiByName(driver));
   if (!probe)
     return names;
   const unsigned int count = probe->getPortCount();
   for (unsigned int i = 0; i < count; ++i)
   {
     const std::string name = probe->getPortName(i);
-    if (!name.empty() && name.rfind(kMidiClientName, 0) != 0) // not our own ports
+    if (!name.empty() && name.rfind(GetMidiClientName(), 0) != 0) // not our own ports
       names.push_back(name);
   }
   return names;
@@ -95,7 +95,7 @@ bool IPlugAPPHost::InitMidi()
   if (IsNoDeviceMode() || mSettings.midiInput.empty())
     return true;
   const std::string driver = EffectiveMidiDriver();
-  mMidiIn = MakeMidiIn(MidiApiByName(driver));
+  mMidiIn = MakeMidiIn(*this, MidiApiByName(driver));
   if (!mMidiIn)
     return false;
   mMidiIn->ignoreTypes(true, true, true); // no SysEx, timing or active sensing
@@ -115,7 +115,7 @@ bool IPlugAPPHost::InitMidi()
   // A virtual port reports no open port in every API, so only a named port is checked.
   if (mSettings.midiInput != kVirtualMidiInput && !mMidiIn->isPortOpen())
   {
-    std::fprintf(stderr, "MOKAN: MIDI: the input \"%s\" was not found\n", mSettings.midiInput.c_str());
+    std::fprintf(stderr, "%s: MIDI: the input \"%s\" was not found\n", mAppName.c_str(), mSettings.midiInput.c_str());
     mMidiIn.reset();
     return false;
   }

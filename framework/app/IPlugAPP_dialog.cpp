@@ -38,7 +38,8 @@ bool IPlugAPPHost::OpenEditorInWindow(HWND hwnd)
   AppMainWindow* window = AppMainWindow::From(hwnd);
   if (!mPlug->OpenWindow(nullptr))
   {
-    std::fprintf(stderr, "MOKAN: cannot open the main window (is DISPLAY set to a running X server?)\n");
+    std::fprintf(stderr, "%s: cannot open the main window (is DISPLAY set to a running X server?)\n",
+                 mAppName.c_str());
     return false;
   }
   igraphics::IGraphics* editor = mPlug->GetUI();
@@ -102,10 +103,11 @@ INT_PTR IPlugAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
             WDL_String version;
             host->mPlug->GetPluginVersionStr(version);
             std::string text = std::string(host->mPlug->GetPluginName()) + " " + version.Get() +
-                               "\nby " + host->mPlug->GetMfrName() +
-                               "\n\nA riser from one sample: load a hit, play a MIDI note."
+                               "\nby " + host->mPlug->GetMfrName() + "\n\n" +
+                               host->mPlug->GetConfig().description +
                                "\nStandalone application for Linux (JACK, PulseAudio, ALSA).";
-            host->mPlug->GetUI()->ShowMessageBox(text.c_str(), "About MOKAN", igraphics::kMB_OK);
+            const std::string title = "About " + host->GetAppName();
+            host->mPlug->GetUI()->ShowMessageBox(text.c_str(), title.c_str(), igraphics::kMB_OK);
           }
           return 0;
         case ID_PREFERENCES:

@@ -128,7 +128,7 @@ void PreferencesForm::FillSampleRates(int wanted)
 void PreferencesForm::FillMidiInputs(const std::string& wanted)
 {
   Row& row = mRows[kMidiInput];
-  row.choices = {{"None", ""}, {"Virtual port \"MOKAN MIDI\"", kVirtualMidiInput}};
+  row.choices = {{"None", ""}, {"Virtual port \"" + mProbes.virtualMidiInputName + "\"", kVirtualMidiInput}};
   row.selected = 0;
   const std::string chosen = Value(kMidiDriver);
   const std::string driver = chosen.empty() ? mProbes.defaultMidiDriver(EffectiveDriver()) : chosen;

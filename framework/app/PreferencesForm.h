@@ -22,6 +22,8 @@ struct DeviceProbes
   // The driver that an empty choice resolves to.
   std::function<std::string()> defaultAudioDriver;
   std::function<std::string(const std::string& audioDriver)> defaultMidiDriver;
+  // The name of the MIDI input port the host offers of its own ("virtual" in the settings).
+  std::string virtualMidiInputName;
 };
 
 class PreferencesForm

@@ -4,11 +4,18 @@
 
 namespace iplug {
 
-HeadlessHost::HeadlessHost(IPlugAPIBase& plug)
-  : mPlug(plug)
+HeadlessHost::HeadlessHost(Plugin& plug)
+  : mPlug(plug), mPreviousLink(plug.GetHostLink())
 {
   mOutputs.resize(static_cast<size_t>(mPlug.MaxNChannels(kOutput)));
   mOutputPointers.resize(mOutputs.size(), nullptr);
+  mPlug.SetHostLink(this);
+}
+
+HeadlessHost::~HeadlessHost()
+{
+  if (mPlug.GetHostLink() == this)
+    mPlug.SetHostLink(mPreviousLink);
 }
 
 void HeadlessHost::Reset(double sampleRate, int blockSize)
@@ -100,6 +107,21 @@ void HeadlessHost::Idle(int count)
 {
   for (int i = 0; i < count; ++i)
     mPlug.OnTimer();
+}
+
+void HeadlessHost::BeginEdit(int paramIdx)
+{
+  mHostNotifications.push_back({HostNotification::kBeginEdit, paramIdx, 0.0});
+}
+
+void HeadlessHost::PerformEdit(int paramIdx, double normalizedValue)
+{
+  mHostNotifications.push_back({HostNotification::kPerformEdit, paramIdx, normalizedValue});
+}
+
+void HeadlessHost::EndEdit(int paramIdx)
+{
+  mHostNotifications.push_back({HostNotification::kEndEdit, paramIdx, 0.0});
 }
 
 } // namespace iplug

@@ -3,10 +3,12 @@
 // sample offsets, tempo and the offline flag, parameter changes from the
 // host, the editor and a preset, state save and restore, and idle ticks.
 // Everything runs on the calling thread; a test that wants a separate audio
-// thread calls ProcessBlock from that thread.
+// thread calls ProcessBlock from that thread. It is the plug-in's host link
+// while it lives and records what the plug-in tells its host.
 #pragma once
 
-#include "framework/base/IPlugAPIBase.h"
+#include "framework/base/IPlugHostLink.h"
+#include "framework/base/IPlugPlugin.h"
 #include "framework/core/IPlugByteChunk.h"
 #include "framework/core/IPlugMidi.h"
 #include "framework/core/IPlugStructs.h"
@@ -15,12 +17,31 @@
 
 namespace iplug {
 
-class HeadlessHost
+class HeadlessHost final : private IHostLink
 {
 public:
-  explicit HeadlessHost(IPlugAPIBase& plug);
+  // One notification the plug-in sent to its host.
+  struct HostNotification
+  {
+    enum EKind
+    {
+      kBeginEdit,
+      kPerformEdit,
+      kEndEdit
+    };
+    EKind kind;
+    int paramIdx;
+    double normalizedValue; // for kPerformEdit; 0 otherwise
+  };
 
-  IPlugAPIBase& Plug() { return mPlug; }
+  // Installs itself as the plug-in's host link; the destructor puts back the
+  // link that was there before.
+  explicit HeadlessHost(Plugin& plug);
+  ~HeadlessHost() override;
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+  Plugin& Plug() { return mPlug; }
 
   // Sets the rate and block size and calls OnReset, as a host does before it
   // starts processing. The output buffers get room for blockSize frames.
@@ -67,8 +88,19 @@ public:
   // Runs the idle hook count times, as the 20 ms timer would.
   void Idle(int count = 1);
 
+  // What the plug-in told its host since this host was made or last cleared.
+  const std::vector<HostNotification>& GetHostNotifications() const { return mHostNotifications; }
+  void ClearHostNotifications() { mHostNotifications.clear(); }
+
 private:
-  IPlugAPIBase& mPlug;
+  void BeginEdit(int paramIdx) override;
+  void PerformEdit(int paramIdx, double normalizedValue) override;
+  void EndEdit(int paramIdx) override;
+  void EditorResized(int width, int height) override {}
+
+  Plugin& mPlug;
+  IHostLink* mPreviousLink;
+  std::vector<HostNotification> mHostNotifications;
   double mTempo = 0.0;
   double mOutputFill = 0.0;
   int mLastBlockFrames = 0;

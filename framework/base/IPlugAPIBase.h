@@ -32,6 +32,9 @@ public:
 
   // Whether the editor accepts a size the host proposes; by default only 0 x 0.
   virtual bool OnHostRequestingSupportedViewConfiguration(int width, int height) { return width + height == 0; }
+  // The editor's window goes by the plug-in's name.
+  std::string GetWindowTitle() const override { return GetPluginName(); }
+
   // Whether the plug-in shows its own About box; otherwise the host shows one.
   virtual bool OnHostRequestingAboutBox() { return false; }
 

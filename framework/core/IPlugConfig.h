@@ -16,6 +16,7 @@ struct Config
   std::string pluginName;
   std::string productName;
   std::string mfrName;
+  std::string description;          // one line on what the plug-in does (the application's About box)
   int vendorVersion = 0;            // major << 16 | minor << 8 | patch
   int uniqueID = 0;                 // four characters, big-endian
   int mfrID = 0;                    // four characters, big-endian

@@ -102,6 +102,9 @@ public:
 
   // The earliest queued message; only valid when the queue is not empty.
   const T& Peek() const { return mBuffer[static_cast<size_t>(mFront)]; }
+  // The queued message at place i in offset order, 0 being the earliest;
+  // only valid for 0 <= i < ToDo().
+  const T& Get(int i) const { return mBuffer[static_cast<size_t>(mFront + i)]; }
 
   // Removes the earliest queued message.
   void Remove()

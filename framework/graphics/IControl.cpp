@@ -59,9 +59,17 @@ void IControl::SetValueFromUserInput(double value, int valIdx)
   SetDirty(true, valIdx);
 }
 
+void IControl::SetDirtyArea(const IRECT& area)
+{
+  if (mDirtyWhole || area.Empty()) return;
+  mDirtyArea = mDirty ? mDirtyArea.Union(area) : area;
+  mDirty = true;
+}
+
 void IControl::SetDirty(bool triggerAction, int)
 {
   mDirty = true;
+  mDirtyWhole = true;
   if (!triggerAction) return;
 
   if (GetParam())
@@ -96,9 +104,16 @@ void IControl::Hide(bool hide)
   SetDirty(false);
 }
 
+void IControl::SetRECT(const IRECT& r)
+{
+  if (r == mRECT) return;
+  mRECT = r;
+  if (mGraphics) mGraphics->SetAllControlsDirty();
+}
+
 void IControl::SetTargetAndDrawRECTs(const IRECT& r)
 {
-  mRECT = r;
+  SetRECT(r);
   mTargetRECT = r;
   mMouseIsOver = false;
   OnResize();

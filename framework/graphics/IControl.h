@@ -39,8 +39,12 @@ public:
   // Called once when the pointer leaves the control.
   virtual void OnMouseOut();
   virtual void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {}
-  // A file dropped on the control. The default takes the drop and does nothing with it.
+  // A file dropped on the control; only called when AcceptsDrops says so. The default does
+  // nothing.
   virtual void OnDrop(const char* path) {}
+  // Whether the control does something with a dropped file. One that does not still keeps a
+  // drop from the controls beneath it, but the drop is refused (the drag source is told so).
+  virtual bool AcceptsDrops() const { return false; }
   // The rectangles changed (SetTargetAndDrawRECTs): recompute any sub-rectangles.
   virtual void OnResize() {}
   // Attached to a graphics context (GetUI() is set).
@@ -67,8 +71,19 @@ public:
   // delegate as a change from the user interface, show it in other controls bound to the same
   // parameter, then run the action function.
   virtual void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
+  // Marks only part of the control for redrawing (a playhead that moved, say), so that the next
+  // frame may redraw just that part of the window. Areas add up until the control is drawn;
+  // SetDirty marks the whole control.
+  void SetDirtyArea(const IRECT& area);
   bool IsDirty() const { return mDirty; }
-  void ClearDirty() { mDirty = false; }
+  // What needs redrawing: the control's rectangle, or the areas marked since it was last drawn.
+  IRECT GetDirtyArea() const { return mDirtyWhole ? mRECT : mDirtyArea; }
+  void ClearDirty()
+  {
+    mDirty = false;
+    mDirtyWhole = false;
+    mDirtyArea = IRECT();
+  }
 
   // --- states --------------------------------------------------------------------------------
   virtual void SetDisabled(bool disabled);
@@ -84,7 +99,8 @@ public:
   // --- rectangles ----------------------------------------------------------------------------
   const IRECT& GetRECT() const { return mRECT; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
-  void SetRECT(const IRECT& r) { mRECT = r; }
+  // A control that moves leaves its old place to be drawn again: the whole window is redrawn.
+  void SetRECT(const IRECT& r);
   void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
   // Sets both rectangles, clears the mouse-over state, calls OnResize and redraws.
   void SetTargetAndDrawRECTs(const IRECT& r);
@@ -144,6 +160,8 @@ private:
   std::string mGroup;
   std::string mTooltip;
   bool mDirty = true;
+  bool mDirtyWhole = true;
+  IRECT mDirtyArea;
   bool mDisabled = false;
   bool mIgnoreMouse = false;
   bool mHidden = false;

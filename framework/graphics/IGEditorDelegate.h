@@ -7,10 +7,12 @@
 
 #include "framework/core/IPlugEditorDelegate.h"
 #include "framework/graphics/IGraphicsBackend.h"
+#include "framework/graphics/IGraphicsPlatform.h"
 #include "framework/graphics/IGraphicsStructs.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace iplug::igraphics {
 
@@ -31,6 +33,9 @@ public:
   // and again on every resize when the graphics asks for layout on resize.
   std::function<IGraphics*()> mMakeGraphicsFunc;
   std::function<void(IGraphics* pGraphics)> mLayoutFunc;
+  // Finds the editor's resources (fonts, pictures) by file name; installed by the plug-in with the
+  // factory. Without one the graphics services' lookup is asked.
+  std::function<IResourceData(const char* fileName)> mLocateResourceFunc;
 
   // Opens the editor inside a native parent window (null: a top-level window) and returns the
   // native handle of the editor's window, or null when no window could be made. Calling it while
@@ -53,6 +58,10 @@ public:
   // Shows every parameter's current value in the controls bound to it (after opening, after a
   // restore).
   void UpdateAllControlsFromParams();
+
+  // The name the editor's window goes by: its title (and class) as a top-level window and the
+  // prefix of its error messages. A plug-in's is its name.
+  virtual std::string GetWindowTitle() const { return {}; }
 
   // Called by IGraphics after its size changed (corner handle, host, window manager).
   virtual void OnEditorResized(int /*width*/, int /*height*/) {}

@@ -18,6 +18,7 @@ namespace iplug::igraphics {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
+constexpr float kTooltipPadding = 6.f; // between a tooltip's frame and its text, left and right
 
 double SteadyClockMs()
 {
@@ -175,6 +176,7 @@ void IGraphics::RemoveAllControls()
   mGestureParamIdx = kNoParameter;
   mTagMap.clear();
   mControls.clear();
+  mFullFrameNeeded = true;
 }
 
 void IGraphics::ForAllControls(const std::function<void(IControl&)>& func)
@@ -194,6 +196,7 @@ void IGraphics::SetAllControlsDirty()
   for (auto& c : mControls) c->SetDirty(false);
   if (mCornerResizer) mCornerResizer->SetDirty(false);
   mOverlayDirty = true;
+  mFullFrameNeeded = true;
 }
 
 void IGraphics::ForgetControl(const IControl* control)
@@ -224,57 +227,150 @@ bool IGraphics::ProcessFrame()
   for (size_t i = 0; i < mControls.size(); ++i) mControls[i]->Animate(now);
   UpdateTooltip(now);
   if (!IsDirty()) return false;
-  Draw();
+  if (CollectDirtyAreas())
+    DrawFrame(&mDirtyAreas);
+  else
+    Draw();
   return true;
 }
 
-void IGraphics::DrawControl(IControl& control)
+namespace {
+
+// Adds area to a list of areas that do not touch each other, joining it with every area it touches.
+void AddArea(std::vector<IRECT>& areas, IRECT area)
 {
-  const IRECT clip = control.GetRECT().GetPixelAlignedOutward().Intersect(GetBounds());
-  if (!clip.Empty())
+  for (size_t i = 0; i < areas.size();)
   {
-    mBackend->Save();
-    mBackend->SetClipRect(clip);
-    control.Draw(*this);
-    mBackend->Restore();
+    const IRECT& other = areas[i];
+    const bool touches = area.L <= other.R && other.L <= area.R && area.T <= other.B && other.T <= area.B;
+    if (!touches)
+    {
+      ++i;
+      continue;
+    }
+    area = area.Union(other);
+    areas[i] = areas.back();
+    areas.pop_back();
+    i = 0; // the larger area may touch areas it did not before
   }
-  control.ClearDirty();
+  areas.push_back(area);
 }
 
-void IGraphics::Draw()
+} // namespace
+
+bool IGraphics::CollectDirtyAreas()
 {
-  mBackend->BeginFrame(mWidth, mHeight, mScreenScale);
+  mDirtyAreas.clear();
+  if (mFullFrameNeeded || mOverlayDirty || (mHostLayer && mHostLayer->IsDirty()) ||
+      !mBackend->KeepsFrame(mWidth, mHeight, mScreenScale))
+    return false;
+
+  const IRECT bounds = GetBounds();
+  float covered = 0.f;
+  auto add = [&](const IControl& c) {
+    const IRECT area = c.GetDirtyArea().GetPixelAlignedOutward().Intersect(bounds);
+    if (!area.Empty()) AddArea(mDirtyAreas, area);
+  };
+  // Hidden controls count too: what they covered must be drawn again.
+  for (const auto& c : mControls)
+    if (c->IsDirty()) add(*c);
+  if (mCornerResizer && mCornerResizer->IsDirty()) add(*mCornerResizer);
+
+  if (mDirtyAreas.size() > kMaxDirtyAreas)
+    return false;
+  for (const IRECT& area : mDirtyAreas) covered += area.W() * area.H();
+  // When most of the window changes, one whole frame costs less than its parts.
+  return covered <= 0.5f * bounds.W() * bounds.H();
+}
+
+void IGraphics::Draw() { DrawFrame(nullptr); }
+
+void IGraphics::DrawFrame(const std::vector<IRECT>* areas)
+{
+  if (areas)
+  {
+    mBackend->BeginFrameAreas(mWidth, mHeight, mScreenScale, *areas);
+  }
+  else
+  {
+    mDirtyAreas.clear();
+    mBackend->BeginFrame(mWidth, mHeight, mScreenScale);
+  }
   mBackend->ResetClip();
   mBackend->SetGlobalAlpha(1.f);
 
-  for (auto& c : mControls)
-  {
-    if (c->IsHidden())
-      c->ClearDirty();
-    else
-      DrawControl(*c);
-  }
-  if (mCornerResizer) DrawControl(*mCornerResizer);
+  mDrawingArea = true;
+  if (areas)
+    for (const IRECT& area : *areas)
+    {
+      mBackend->BeginArea(area);
+      DrawArea(area);
+    }
+  else
+    DrawArea(GetBounds());
+  mDrawingArea = false;
 
-  if (mTextEntry)
-  {
-    mBackend->Save();
-    mBackend->SetClipRect(mTextEntry->GetBounds().GetPixelAlignedOutward().Intersect(GetBounds()));
-    mTextEntry->Draw(*this);
-    mBackend->Restore();
-  }
-  if (mTooltipShown) DrawTooltip();
-  if (mHostLayer)
-  {
-    mBackend->Save();
-    mBackend->ResetClip();
-    mHostLayer->Draw(*this);
-    mBackend->Restore();
-  }
-  if (IMessageBoxOverlay* box = FrontMessageBox()) box->Draw(*this);
+  for (auto& c : mControls) c->ClearDirty();
+  if (mCornerResizer) mCornerResizer->ClearDirty();
 
   mBackend->EndFrame();
   mOverlayDirty = false;
+  mFullFrameNeeded = false;
+}
+
+void IGraphics::DrawControl(IControl& control, const IRECT& area)
+{
+  const IRECT clip = control.GetRECT().GetPixelAlignedOutward().Intersect(area);
+  if (clip.Empty()) return;
+  mBackend->Save();
+  mBackend->SetClipRect(clip);
+  control.Draw(*this);
+  mBackend->Restore();
+}
+
+void IGraphics::ClipToArea(const IRECT& area)
+{
+  // The overlays of a whole frame are not clipped at all.
+  if (area == GetBounds())
+    mBackend->ResetClip();
+  else
+    mBackend->SetClipRect(area);
+}
+
+void IGraphics::DrawArea(const IRECT& area)
+{
+  mDrawArea = area;
+  for (auto& c : mControls)
+    if (!c->IsHidden()) DrawControl(*c, area);
+  if (mCornerResizer) DrawControl(*mCornerResizer, area);
+
+  // The overlays lie above the controls: whatever the area redrew beneath them, they cover again.
+  if (mTextEntry)
+  {
+    const IRECT clip = mTextEntry->GetBounds().GetPixelAlignedOutward().Intersect(area);
+    if (!clip.Empty())
+    {
+      mBackend->Save();
+      mBackend->SetClipRect(clip);
+      mTextEntry->Draw(*this);
+      mBackend->Restore();
+    }
+  }
+  if (mTooltipShown) DrawTooltip(area);
+  if (mHostLayer)
+  {
+    mBackend->Save();
+    ClipToArea(area);
+    mHostLayer->Draw(*this);
+    mBackend->Restore();
+  }
+  if (IMessageBoxOverlay* box = FrontMessageBox())
+  {
+    mBackend->Save();
+    ClipToArea(area);
+    box->Draw(*this);
+    mBackend->Restore();
+  }
 }
 
 // --- drawing primitives ----------------------------------------------------------------------
@@ -490,9 +586,14 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   frame = std::clamp(frame, 0, bitmap.N() - 1);
   const float fw = static_cast<float>(bitmap.FW());
   const float fh = static_cast<float>(bitmap.FH());
-  const float x = bitmap.GetFramesAreHorizontal() ? bounds.L - frame * fw : bounds.L;
-  const float y = bitmap.GetFramesAreHorizontal() ? bounds.T : bounds.T - frame * fh;
-  const IRECT dest(bounds.L, bounds.T, bounds.L + std::min(fw, bounds.W()), bounds.T + std::min(fh, bounds.H()));
+  // On whole pixels: a bitmap placed between pixels would be resampled, blurred, and show
+  // faint edges of what it draws.
+  const float scale = mScreenScale;
+  const float left = std::round(bounds.L * scale) / scale;
+  const float top = std::round(bounds.T * scale) / scale;
+  const float x = bitmap.GetFramesAreHorizontal() ? left - frame * fw : left;
+  const float y = bitmap.GetFramesAreHorizontal() ? top : top - frame * fh;
+  const IRECT dest(left, top, left + std::min(fw, bounds.W()), top + std::min(fh, bounds.H()));
   if (dest.Empty()) return;
   ApplyBlend(blend);
   mBackend->DrawImage(bitmap.GetImageId(), x, y, static_cast<float>(bitmap.W()), static_cast<float>(bitmap.H()), dest,
@@ -501,13 +602,18 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
 
 // --- resources -------------------------------------------------------------------------------
 
+IResourceData IGraphics::LocateResource(const char* fileName) const
+{
+  if (mDelegate.mLocateResourceFunc) return mDelegate.mLocateResourceFunc(fileName);
+  if (const auto& locate = GetGraphicsServices().locateResource) return locate(fileName);
+  return {};
+}
+
 bool IGraphics::LoadFont(const char* fontID, const char* fileName)
 {
   if (!fontID || !*fontID || !fileName || !*fileName) return false;
   if (mBackend->HasFont(fontID)) return true;
-  const auto& locate = GetGraphicsServices().locateResource;
-  if (!locate) return false;
-  const IResourceData res = locate(fileName);
+  const IResourceData res = LocateResource(fileName);
   return res.IsValid() && mBackend->LoadFont(fontID, res.data, res.size);
 }
 
@@ -515,9 +621,7 @@ IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHoriz
 {
   if (!name || !*name) return IBitmap();
   if (const auto it = mBitmapCache.find(name); it != mBitmapCache.end()) return it->second;
-  const auto& locate = GetGraphicsServices().locateResource;
-  if (!locate) return IBitmap();
-  const IResourceData res = locate(name);
+  const IResourceData res = LocateResource(name);
   if (!res.IsValid()) return IBitmap();
   int w = 0;
   int h = 0;
@@ -772,12 +876,17 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d)
   if (gesture) mDelegate.EndInformHostOfParamChangeFromUI(idx);
 }
 
-bool IGraphics::OnDrop(const char* path, float x, float y)
+bool IGraphics::CanDrop(float x, float y) const
 {
   if (mHostLayer && mHostLayer->IsModal()) return false;
-  IControl* c = GetMouseControl(x, y);
-  if (!c) return false;
-  c->OnDrop(path);
+  const IControl* c = GetMouseControl(x, y);
+  return c != nullptr && c->AcceptsDrops();
+}
+
+bool IGraphics::OnDrop(const char* path, float x, float y)
+{
+  if (!CanDrop(x, y)) return false;
+  GetMouseControl(x, y)->OnDrop(path);
   return true;
 }
 
@@ -940,11 +1049,11 @@ void IGraphics::UpdateTooltip(double nowMs)
   }
 }
 
-void IGraphics::DrawTooltip()
+void IGraphics::DrawTooltip(const IRECT& area)
 {
   static const IText text(13.f, COLOR_BLACK, "Roboto-Regular", EAlign::Near, EVAlign::Middle);
   IRECT measured;
-  const float w = MeasureText(text, mTooltipText.c_str(), measured) + 12.f;
+  const float w = MeasureText(text, mTooltipText.c_str(), measured) + 2.f * kTooltipPadding;
   const float h = 20.f;
   float left = mTooltipX + 12.f;
   float top = mTooltipY + 18.f;
@@ -953,10 +1062,10 @@ void IGraphics::DrawTooltip()
   const IRECT box(left, top, left + w, top + h);
 
   mBackend->Save();
-  mBackend->ResetClip();
+  ClipToArea(area);
   FillRoundRect(IColor(245, 250, 250, 245), box, 3.f);
   DrawRoundRect(IColor(255, 90, 90, 90), box, 3.f, nullptr, 1.f);
-  DrawText(text, mTooltipText.c_str(), box.GetPadded(-6.f, 0.f, -6.f, 0.f));
+  DrawText(text, mTooltipText.c_str(), box.GetPadded(kTooltipPadding, 0.f, -kTooltipPadding, 0.f));
   mBackend->Restore();
 }
 

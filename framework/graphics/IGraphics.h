@@ -114,12 +114,20 @@ public:
 
   // --- frame loop ----------------------------------------------------------------------------
   // Called by the platform's frame timer (FPS() per second) with the GL context current: runs
-  // animations and the tooltip timer and, when anything needs drawing, draws a whole frame.
+  // animations and the tooltip timer and, when anything needs drawing, draws a frame. When only
+  // parts of the window changed (controls marked dirty, or only areas of them) and the back end
+  // keeps the last frame, only those parts are drawn again; otherwise the whole window is.
   // Returns true when a frame was drawn (the caller then presents it).
   bool ProcessFrame();
   // Draws a whole frame now, dirty or not.
   void Draw();
   bool IsDirty() const;
+  // The part of the window being drawn right now: the whole window in a whole frame, one dirty
+  // area in a frame that redraws parts. Drawing outside it is clipped away, so a control whose
+  // drawing is costly may skip what lies outside it.
+  IRECT GetDrawArea() const { return mDrawingArea ? mDrawArea : GetBounds(); }
+  // The parts of the window the last frame drew again; empty when it drew the whole window.
+  const std::vector<IRECT>& GetLastFrameAreas() const { return mDirtyAreas; }
 
   // Current time in ms from the graphics clock (steady clock; replaceable for tests).
   double NowMs() const;
@@ -134,7 +142,11 @@ public:
   void OnMouseOut();
   // d: +1 per notch up/away, -1 per notch down/towards.
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
-  // A file dropped at (x, y). True when a control took it.
+  // Whether a file dropped at (x, y) would be taken: the control under the point accepts drops
+  // and no modal layer covers the editor.
+  bool CanDrop(float x, float y) const;
+  // A file dropped at (x, y): handed to the control under the point when it accepts drops.
+  // True when it was.
   bool OnDrop(const char* path, float x, float y);
   // A key press; true when the graphics used it (text entry, message box).
   bool OnKeyDown(const IKeyPress& key);
@@ -153,6 +165,7 @@ public:
   IControl* GetMouseOverControl() const { return mMouseOverControl; }
 
   // --- resources -----------------------------------------------------------------------------
+  // Files are found by name through the delegate's resource lookup, else the graphics services'.
   // Registers a face found by file name. A face already registered under the id is kept.
   bool LoadFont(const char* fontID, const char* fileName);
   // Loads a picture found by file name; an empty bitmap (which draws nothing) on failure.
@@ -188,7 +201,8 @@ public:
   void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend = nullptr);
   // Width of the text; bounds receives its extent as DrawText would place it in bounds.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
-  // Draws frame (0-based) of the bitmap at natural size at the top-left of bounds, clipped to it.
+  // Draws frame (0-based) of the bitmap at natural size at the top-left of bounds, moved to the
+  // nearest whole pixel, clipped to the size of bounds.
   void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 0, const IBlend* blend = nullptr);
 
   // --- platform services ---------------------------------------------------------------------
@@ -243,10 +257,18 @@ public:
   void ForgetControl(const IControl* control);
 
 private:
+  IResourceData LocateResource(const char* fileName) const;
   void ApplyBlend(const IBlend* blend);
   void PathRoundRectVarying(const IRECT& r, float rTL, float rTR, float rBR, float rBL);
-  void DrawControl(IControl& control);
-  void DrawTooltip();
+  // False when the next frame must be drawn whole; otherwise mDirtyAreas holds the parts to draw.
+  bool CollectDirtyAreas();
+  // A whole frame with null areas.
+  void DrawFrame(const std::vector<IRECT>* areas);
+  void DrawArea(const IRECT& area);
+  // Limits what follows to the area being drawn; nothing in a whole frame.
+  void ClipToArea(const IRECT& area);
+  void DrawControl(IControl& control, const IRECT& area);
+  void DrawTooltip(const IRECT& area);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
   void SetMouseOverControl(IControl* control);
   void HideTooltip();
@@ -283,6 +305,12 @@ private:
   std::map<std::string, IBitmap> mBitmapCache;
   IGraphicsHostLayer* mHostLayer = nullptr;
   bool mOverlayDirty = true;
+  bool mFullFrameNeeded = true;
+  // More separate dirty areas than this are drawn as a whole frame.
+  static constexpr size_t kMaxDirtyAreas = 8;
+  std::vector<IRECT> mDirtyAreas; // keeps its capacity from frame to frame
+  IRECT mDrawArea;
+  bool mDrawingArea = false;
 
   // mouse state
   IControl* mCapturedControl = nullptr;

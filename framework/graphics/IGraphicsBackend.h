@@ -10,6 +10,8 @@
 
 #include "framework/graphics/IGraphicsStructs.h"
 
+#include <vector>
+
 namespace iplug::igraphics {
 
 enum class ELineCap { Butt, Round, Square };
@@ -23,6 +25,20 @@ public:
   // Starts a frame of width x height logical pixels; pixelRatio = device pixels per logical pixel.
   virtual void BeginFrame(int width, int height, float pixelRatio) = 0;
   virtual void EndFrame() = 0;
+  // Whether the back end still holds the last frame it drew, at this size, so that the next
+  // frame may draw only parts of it again (BeginFrameAreas). Back ends that show each frame
+  // anew return false.
+  virtual bool KeepsFrame(int width, int height, float pixelRatio) const { return false; }
+  // Starts a frame that draws only the areas again (logical pixels, on whole pixels, apart);
+  // everything outside them stays as the last frame left it. Called only after KeepsFrame
+  // returned true for the same size.
+  virtual void BeginFrameAreas(int width, int height, float pixelRatio, const std::vector<IRECT>& areas)
+  {
+    BeginFrame(width, height, pixelRatio);
+  }
+  // In a frame begun with BeginFrameAreas, before the drawing of each of its areas: what
+  // follows is clipped to the area, so a back end may limit its work to it.
+  virtual void BeginArea(const IRECT& area) {}
 
   // --- state ---------------------------------------------------------------------------------
   // Save/Restore push and pop the clip rectangle and the global alpha.

@@ -58,7 +58,8 @@ struct IGraphicsServices
   // window). Returns null on failure.
   std::function<std::unique_ptr<IPlatformWindow>(IGraphics& graphics, void* parentWindow)> makeWindow;
 
-  // Finds an embedded resource by file name ("Roboto-Regular.ttf", "logo.png").
+  // Finds a resource by file name ("Roboto-Regular.ttf", "logo.png") for graphics whose delegate
+  // brings no lookup of its own (tests).
   std::function<IResourceData(const char* fileName)> locateResource;
 
   // File dialog. Runs the completion on the main thread with (file name, folder); an empty file

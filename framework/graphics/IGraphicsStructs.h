@@ -384,8 +384,11 @@ struct IKeyPress
     IKeyPress k;
     if (text)
     {
-      std::strncpy(k.utf8, text, sizeof(k.utf8) - 1);
-      k.utf8[sizeof(k.utf8) - 1] = '\0';
+      // At most sizeof(utf8) - 1 bytes; the rest stays zero, so the text is always terminated.
+      std::size_t length = 0;
+      while (length < sizeof(k.utf8) - 1 && text[length] != '\0')
+        ++length;
+      std::memcpy(k.utf8, text, length);
     }
     return k;
   }

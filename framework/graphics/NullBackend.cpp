@@ -106,8 +106,20 @@ IRECT RecordedCall::Bounds() const
 
 // --- RecordingBackend ------------------------------------------------------------------------
 
+bool RecordingBackend::KeepsFrame(int width, int height, float) const
+{
+  return mKeepsFrames && mFramesEnded > 0 && width == mFrameWidth && height == mFrameHeight;
+}
+
+void RecordingBackend::BeginFrameAreas(int width, int height, float pixelRatio, const std::vector<IRECT>& areas)
+{
+  BeginFrame(width, height, pixelRatio);
+  mFrameAreas = areas;
+}
+
 void RecordingBackend::BeginFrame(int width, int height, float)
 {
+  mFrameAreas.clear();
   ++mFramesBegun;
   mFrameWidth = width;
   mFrameHeight = height;

@@ -98,6 +98,13 @@ class RecordingBackend : public NullBackend
 public:
   void BeginFrame(int width, int height, float pixelRatio) override;
   void EndFrame() override { ++mFramesEnded; }
+  // Off by default: every frame is drawn whole. On, it acts as a back end that keeps the last
+  // frame of its size, so frames may draw only areas again.
+  void SetKeepsFrames(bool keeps) { mKeepsFrames = keeps; }
+  bool KeepsFrame(int width, int height, float pixelRatio) const override;
+  void BeginFrameAreas(int width, int height, float pixelRatio, const std::vector<IRECT>& areas) override;
+  // The areas the last frame begun draws again; empty for a whole frame.
+  const std::vector<IRECT>& FrameAreas() const { return mFrameAreas; }
   void Save() override;
   void Restore() override;
   void SetClipRect(const IRECT& r) override;
@@ -150,6 +157,8 @@ private:
   int mFramesEnded = 0;
   int mFrameWidth = 0;
   int mFrameHeight = 0;
+  bool mKeepsFrames = false;
+  std::vector<IRECT> mFrameAreas;
 };
 
 } // namespace iplug::igraphics

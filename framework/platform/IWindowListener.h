@@ -25,12 +25,18 @@ public:
   virtual void OnWindowMouseWheel(float x, float y, const IMouseMod& mod, float d) {}
   // Returns true when the key was used.
   virtual bool OnWindowKeyDown(float x, float y, const IKeyPress& key) { return false; }
-  // A file was dropped on the window at (x, y).
+  // Whether a file dropped at (x, y) would be taken: a drag over the window is told "accepted"
+  // only there, and a drop elsewhere is refused.
+  virtual bool OnWindowCanDrop(float x, float y) { return true; }
+  // A file was dropped on the window at (x, y), where OnWindowCanDrop said it would be taken.
   virtual void OnWindowDrop(const char* path, float x, float y) {}
   // The window's size changed (by the user, the window manager, the host or a Resize call).
   virtual void OnWindowResized(int width, int height) {}
   // Part of the window must be drawn again (it was uncovered or mapped).
   virtual void OnWindowExposed() {}
+  // The window became viewable (it and every window it lies in are mapped)
+  // or stopped being so (it, or a host window it lies in, was unmapped).
+  virtual void OnWindowViewableChanged(bool viewable) {}
   virtual void OnWindowFocusLost() {}
   // The user asked to close a top-level window (its close button).
   virtual void OnWindowCloseRequested() {}

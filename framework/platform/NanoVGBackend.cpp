@@ -1,11 +1,15 @@
 #include "framework/platform/NanoVGBackend.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <nanovg.h>
 #include <nanovg_gl.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace iplug::igraphics {
 namespace {
@@ -37,6 +41,22 @@ int VerticalAlign(EVAlign align)
   return NVG_ALIGN_MIDDLE;
 }
 
+// The device pixels an area of logical pixels covers, within a frame of width x height.
+struct DevicePixels
+{
+  int left, top, right, bottom;
+};
+
+DevicePixels AreaPixels(const IRECT& area, float pixelRatio, int width, int height)
+{
+  DevicePixels p;
+  p.left = std::clamp(static_cast<int>(std::floor(area.L * pixelRatio)), 0, width);
+  p.top = std::clamp(static_cast<int>(std::floor(area.T * pixelRatio)), 0, height);
+  p.right = std::clamp(static_cast<int>(std::ceil(area.R * pixelRatio)), p.left, width);
+  p.bottom = std::clamp(static_cast<int>(std::ceil(area.B * pixelRatio)), p.top, height);
+  return p;
+}
+
 int LineCap(ELineCap cap)
 {
   switch (cap)
@@ -50,7 +70,8 @@ int LineCap(ELineCap cap)
 
 } // namespace
 
-NanoVGBackend::NanoVGBackend(std::function<bool()> makeCurrent) : mMakeCurrent(std::move(makeCurrent))
+NanoVGBackend::NanoVGBackend(std::function<bool()> makeCurrent, std::function<void(int&, int&)> windowSize)
+  : mMakeCurrent(std::move(makeCurrent)), mWindowSize(std::move(windowSize))
 {
   if (mMakeCurrent && !mMakeCurrent())
     return;
@@ -68,35 +89,190 @@ NanoVGBackend::~NanoVGBackend()
     return;
   if (mMakeCurrent)
     mMakeCurrent();
+  DeleteOffscreenFrame();
   nvgDeleteGL2(mVG);
 }
 
+void NanoVGBackend::WindowSize(int& width, int& height) const
+{
+  width = mFrameWidth;
+  height = mFrameHeight;
+  if (mWindowSize)
+    mWindowSize(width, height);
+}
+
+bool NanoVGBackend::BindOffscreenFrame(int deviceWidth, int deviceHeight)
+{
+  if (!mOffscreenChecked)
+  {
+    // Frame buffer objects are core from OpenGL 3.0 and an extension before.
+    mOffscreenChecked = true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    mOffscreenPossible = (version != nullptr && std::atoi(version) >= 3) ||
+                         (extensions != nullptr && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr);
+  }
+  if (!mOffscreenPossible || !mOffscreenWanted || deviceWidth <= 0 || deviceHeight <= 0)
+    return false;
+  if (mFrameBuffer != 0 && deviceWidth == mOffscreenWidth && deviceHeight == mOffscreenHeight)
+  {
+    glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
+    return true;
+  }
+
+  DeleteOffscreenFrame();
+  glGenFramebuffers(1, &mFrameBuffer);
+  glGenRenderbuffers(1, &mColourBuffer);
+  glGenRenderbuffers(1, &mStencilBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, mColourBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, deviceWidth, deviceHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, mStencilBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, deviceWidth, deviceHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColourBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, mStencilBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mStencilBuffer);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+  {
+    // Drawn straight into the window from now on.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DeleteOffscreenFrame();
+    mOffscreenPossible = false;
+    return false;
+  }
+  mOffscreenWidth = deviceWidth;
+  mOffscreenHeight = deviceHeight;
+  return true;
+}
+
+void NanoVGBackend::DeleteOffscreenFrame()
+{
+  if (mFrameBuffer != 0)
+    glDeleteFramebuffers(1, &mFrameBuffer);
+  if (mColourBuffer != 0)
+    glDeleteRenderbuffers(1, &mColourBuffer);
+  if (mStencilBuffer != 0)
+    glDeleteRenderbuffers(1, &mStencilBuffer);
+  mFrameBuffer = mColourBuffer = mStencilBuffer = 0;
+  mOffscreenWidth = mOffscreenHeight = 0;
+  mFrameKept = false;
+}
+
 void NanoVGBackend::BeginFrame(int width, int height, float pixelRatio)
+{
+  StartFrame(width, height, pixelRatio, nullptr);
+}
+
+void NanoVGBackend::BeginFrameAreas(int width, int height, float pixelRatio, const std::vector<IRECT>& areas)
+{
+  StartFrame(width, height, pixelRatio, &areas);
+}
+
+bool NanoVGBackend::KeepsFrame(int width, int height, float pixelRatio) const
+{
+  const int deviceWidth = static_cast<int>(std::lround(static_cast<float>(width) * pixelRatio));
+  const int deviceHeight = static_cast<int>(std::lround(static_cast<float>(height) * pixelRatio));
+  return mFrameKept && mOffscreenWanted && deviceWidth == mOffscreenWidth && deviceHeight == mOffscreenHeight;
+}
+
+void NanoVGBackend::StartFrame(int width, int height, float pixelRatio, const std::vector<IRECT>* areas)
 {
   if (mMakeCurrent)
     mMakeCurrent();
   const int deviceWidth = static_cast<int>(std::lround(static_cast<float>(width) * pixelRatio));
   const int deviceHeight = static_cast<int>(std::lround(static_cast<float>(height) * pixelRatio));
+  mFrameWidth = deviceWidth;
   mFrameHeight = deviceHeight;
-  glViewport(0, 0, deviceWidth, deviceHeight);
+  const bool partial = areas != nullptr && KeepsFrame(width, height, pixelRatio);
+  mFrameKept = false; // until this frame is finished
+  mOffscreen = BindOffscreenFrame(deviceWidth, deviceHeight);
+  mFrameBottomRow = 0;
+  if (!mOffscreen)
+  {
+    // GL counts window rows from the bottom: the frame's top goes to the window's top.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    WindowSize(windowWidth, windowHeight);
+    mFrameBottomRow = windowHeight - deviceHeight;
+  }
   glClearColor(static_cast<float>(mClearColor.R) / 255.f, static_cast<float>(mClearColor.G) / 255.f,
                static_cast<float>(mClearColor.B) / 255.f, static_cast<float>(mClearColor.A) / 255.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  nvgBeginFrame(mVG, static_cast<float>(width), static_cast<float>(height), pixelRatio);
+  if (partial)
+  {
+    // Only the areas start afresh; the rest of the kept frame stays.
+    glEnable(GL_SCISSOR_TEST);
+    for (const IRECT& area : *areas)
+    {
+      const DevicePixels p = AreaPixels(area, pixelRatio, deviceWidth, deviceHeight);
+      glScissor(p.left, deviceHeight - p.bottom, p.right - p.left, p.bottom - p.top);
+      glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+  else
+  {
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
   mPixelRatio = pixelRatio;
-  mGlobalAlpha = 1.f;
-  mPathShape = EPathShape::Empty;
   mLinesPending = false;
   mLines.clear();
   mLinesPixels = PixelBox();
+  StartNanoVGFrame(0, 0, deviceWidth, deviceHeight);
+}
+
+void NanoVGBackend::StartNanoVGFrame(int left, int top, int right, int bottom)
+{
+  // The GL draws only inside the viewport: NanoVG's own clipping is done per pixel, after a shape
+  // has been rasterised whole, which for the window's background alone costs a software GL a
+  // full frame's work.
+  glViewport(left, mFrameBottomRow + mFrameHeight - bottom, right - left, bottom - top);
+  const float ratio = mPixelRatio;
+  nvgBeginFrame(mVG, static_cast<float>(right - left) / ratio, static_cast<float>(bottom - top) / ratio, ratio);
+  if (left != 0 || top != 0)
+    nvgTranslate(mVG, -static_cast<float>(left) / ratio, -static_cast<float>(top) / ratio);
+  mGlobalAlpha = 1.f;
+  mPathShape = EPathShape::Empty;
   mPathHeld = false;
   mHeldLineGathered = false;
+}
+
+void NanoVGBackend::BeginArea(const IRECT& area)
+{
+  if (!mOffscreen)
+    return;
+  // What the previous area drew goes to the GL before the viewport changes.
+  FlushLines();
+  nvgEndFrame(mVG);
+  const DevicePixels p = AreaPixels(area, mPixelRatio, mFrameWidth, mFrameHeight);
+  StartNanoVGFrame(p.left, p.top, p.right, p.bottom);
 }
 
 void NanoVGBackend::EndFrame()
 {
   FlushLines();
   nvgEndFrame(mVG);
+  if (mOffscreen)
+  {
+    ShowOffscreenFrame();
+    mFrameKept = true;
+  }
+}
+
+void NanoVGBackend::ShowOffscreenFrame()
+{
+  int windowWidth = 0;
+  int windowHeight = 0;
+  WindowSize(windowWidth, windowHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, mFrameBuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  if (windowWidth > mFrameWidth || windowHeight > mFrameHeight)
+    glClear(GL_COLOR_BUFFER_BIT); // the part of the window the frame does not cover
+  // GL counts rows from the bottom: the frame's top row goes to the window's top row.
+  glBlitFramebuffer(0, 0, mFrameWidth, mFrameHeight, 0, windowHeight - mFrameHeight, mFrameWidth, windowHeight,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 std::vector<std::uint8_t> NanoVGBackend::ReadPixels(int x, int y, int width, int height) const
@@ -107,10 +283,15 @@ std::vector<std::uint8_t> NanoVGBackend::ReadPixels(int x, int y, int width, int
   if (mMakeCurrent)
     mMakeCurrent();
   glFinish();
+  int windowWidth = 0;
+  int windowHeight = 0;
+  WindowSize(windowWidth, windowHeight);
+  if (mOffscreenPossible)
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   // GL counts rows from the bottom; read them bottom-up and flip.
   std::vector<std::uint8_t> bottomUp(pixels.size());
-  glReadPixels(x, mFrameHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(x, windowHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   for (int row = 0; row < height; ++row)
     std::copy_n(bottomUp.data() + static_cast<std::size_t>(height - 1 - row) * rowBytes, rowBytes,

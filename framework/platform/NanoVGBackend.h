@@ -1,7 +1,13 @@
 #pragma once
-// The graphics layer's drawing back end on NanoVG with its OpenGL 2 renderer. It draws into the
-// frame buffer of whatever GL context the owner makes current (makeCurrent is called before every
-// GL call that can come outside a frame: image creation and deletion, and destruction).
+// The graphics layer's drawing back end on NanoVG with its OpenGL 2 renderer. It draws for
+// whatever GL context the owner makes current (makeCurrent is called before every GL call that
+// can come outside a frame: image creation and deletion, and destruction).
+//
+// Where the GL offers frame buffer objects, each frame is drawn into an off-screen frame buffer
+// that keeps it, and then copied to the window: the next frame may then draw only the parts that
+// changed (KeepsFrame, BeginFrameAreas). Without them frames are drawn straight into the window.
+// Either way the frame's top-left corner is the window's top-left corner, also when the window is
+// smaller or larger than the frame.
 
 #include "framework/graphics/IGraphicsBackend.h"
 
@@ -19,7 +25,10 @@ class NanoVGBackend : public IGraphicsBackend
 public:
   // Creates the NanoVG context; the GL context must be current (makeCurrent is called first).
   // Check IsValid afterwards: shader compilation can fail on a broken GL driver.
-  explicit NanoVGBackend(std::function<bool()> makeCurrent);
+  // windowSize gives the size in device pixels of the window that frames are shown in; without
+  // it the window is taken to be the frame's size.
+  explicit NanoVGBackend(std::function<bool()> makeCurrent,
+                         std::function<void(int& width, int& height)> windowSize = nullptr);
   ~NanoVGBackend() override;
   NanoVGBackend(const NanoVGBackend&) = delete;
   NanoVGBackend& operator=(const NanoVGBackend&) = delete;
@@ -34,12 +43,22 @@ public:
   // Colour the frame buffer is cleared to at the start of every frame.
   void SetClearColor(const IColor& color) { mClearColor = color; }
 
-  // Reads back a rectangle of the frame just drawn (before it is presented), in device pixels,
-  // rows from the top, 4 bytes R, G, B, A per pixel.
+  // Reads back a rectangle of the window as the frame just drawn left it (before it is
+  // presented), in device pixels from the window's top-left corner, rows from the top, 4 bytes
+  // R, G, B, A per pixel.
   std::vector<std::uint8_t> ReadPixels(int x, int y, int width, int height) const;
+
+  // Drawing off-screen, on by default where the GL allows it; off draws every frame whole and
+  // straight into the window, for comparing pictures and speed.
+  void SetOffscreen(bool on) { mOffscreenWanted = on; }
+  // Whether the last frame was drawn off-screen (and is kept).
+  bool DrawsOffscreen() const { return mOffscreen; }
 
   void BeginFrame(int width, int height, float pixelRatio) override;
   void EndFrame() override;
+  bool KeepsFrame(int width, int height, float pixelRatio) const override;
+  void BeginFrameAreas(int width, int height, float pixelRatio, const std::vector<IRECT>& areas) override;
+  void BeginArea(const IRECT& area) override;
 
   void Save() override;
   void Restore() override;
@@ -69,6 +88,17 @@ public:
   void DrawImage(int imageId, float x, float y, float imageW, float imageH, const IRECT& dest, float alpha) override;
 
 private:
+  void StartFrame(int width, int height, float pixelRatio, const std::vector<IRECT>* areas);
+  // Starts NanoVG's frame over the device pixels (left, top, right, bottom) of the frame.
+  void StartNanoVGFrame(int left, int top, int right, int bottom);
+  void WindowSize(int& width, int& height) const;
+  // The off-screen frame buffer of deviceWidth x deviceHeight, made (or remade) when needed and
+  // bound; false when the GL cannot make one.
+  bool BindOffscreenFrame(int deviceWidth, int deviceHeight);
+  void DeleteOffscreenFrame();
+  // Copies the off-screen frame into the window's frame buffer.
+  void ShowOffscreenFrame();
+
   // Sets face, size and alignment for the text; false when no face is loaded at all.
   bool SetTextStyle(const IText& text);
 
@@ -104,11 +134,27 @@ private:
   void FlushLines();
 
   std::function<bool()> mMakeCurrent;
+  std::function<void(int&, int&)> mWindowSize;
   NVGcontext* mVG = nullptr;
   int mFallbackFont = -1; // the first face loaded; draws text whose face is unknown
   IColor mClearColor = COLOR_BLACK;
-  int mFrameHeight = 0;   // device pixels, for reading rows from the top
+  int mFrameWidth = 0;    // device pixels of the frame being drawn (or last drawn)
+  int mFrameHeight = 0;
+  int mFrameBottomRow = 0; // the GL row of the frame's bottom edge in the frame buffer drawn into
   float mPixelRatio = 1.f;
+
+  // The off-screen frame: a colour and a depth-and-stencil render buffer (NanoVG fills paths
+  // through the stencil).
+  bool mOffscreenChecked = false;   // whether the GL can make one has been asked
+  bool mOffscreenPossible = false;
+  bool mOffscreenWanted = true;
+  bool mOffscreen = false;          // the frame being drawn (or last drawn) is off-screen
+  unsigned int mFrameBuffer = 0;
+  unsigned int mColourBuffer = 0;
+  unsigned int mStencilBuffer = 0;
+  int mOffscreenWidth = 0;
+  int mOffscreenHeight = 0;
+  bool mFrameKept = false;          // the off-screen frame holds the last whole frame drawn
 
   EPathShape mPathShape = EPathShape::Empty;
   float mPathPoints[4] = {};          // the current path's move-to and line-to points

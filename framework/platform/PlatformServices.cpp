@@ -1,12 +1,12 @@
 #include "framework/platform/PlatformServices.h"
 
 #include "framework/core/WDL_String.h"
+#include "framework/graphics/IGEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsPlatform.h"
 #include "framework/platform/ChildProcess.h"
 #include "framework/platform/X11PlatformWindow.h"
 #include "framework/platform/ZenityFileDialog.h"
-#include "resources/EmbeddedResources.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,16 +21,9 @@ std::unique_ptr<IPlatformWindow> MakeWindow(IGraphics& graphics, void* parent)
   auto window =
       X11PlatformWindow::Create(graphics, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)), &error);
   if (!window)
-    std::fprintf(stderr, "MOKAN: cannot open the editor window: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: cannot open the editor window: %s\n", graphics.GetDelegate()->GetWindowTitle().c_str(),
+                 error.c_str());
   return window;
-}
-
-IResourceData LocateEmbeddedResource(const char* fileName)
-{
-  const EmbeddedResource* resource = LocateResource(fileName);
-  if (resource == nullptr)
-    return {};
-  return {resource->data, static_cast<int>(resource->size)};
 }
 
 } // namespace
@@ -39,7 +32,6 @@ void InstallPlatformServices()
 {
   IGraphicsServices& services = GetGraphicsServices();
   services.makeWindow = MakeWindow;
-  services.locateResource = LocateEmbeddedResource;
   services.promptForFile = [](WDL_String& fileName, WDL_String& path, EFileAction action, const char* ext,
                               IFileDialogCompletionHandlerFunc completion) {
     PromptForFileWithZenity(fileName, path, action, ext, std::move(completion));

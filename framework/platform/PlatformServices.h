@@ -1,6 +1,7 @@
 #pragma once
-// Plugs the Linux platform into the graphics layer: editor windows (X11 + GLX + NanoVG), the
-// embedded resources, file dialogs through zenity and URLs through xdg-open.
+// Plugs the Linux platform into the graphics layer: editor windows (X11 + GLX + NanoVG), file
+// dialogs through zenity and URLs through xdg-open. Resources come from the plug-in (its editor
+// delegate's lookup).
 
 #include "framework/graphics/IGraphicsStructs.h"
 

@@ -9,7 +9,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace iplug::igraphics {
 namespace {
@@ -190,14 +192,70 @@ bool X11GLWindow::Initialise(const WindowOptions& options, std::string* error)
     SetUpTopLevel(options);
   SetUpInputMethod();
   mCursors = std::make_unique<X11Cursors>(mDisplay);
-  mXdnd = std::make_unique<XdndTarget>(mDisplay, mWindow, [this](const std::string& path, float x, float y) {
-    mListener.OnWindowDrop(path.c_str(), x, y);
-  });
+  mXdnd = std::make_unique<XdndTarget>(
+      mDisplay, mWindow, [this](float x, float y) { return mListener.OnWindowCanDrop(x, y); },
+      [this](const std::string& path, float x, float y) { mListener.OnWindowDrop(path.c_str(), x, y); });
   mXdnd->Advertise();
 
   XMapWindow(mDisplay, mWindow);
   XSync(mDisplay, False);
+  WatchAncestors();
+  UpdateViewable(false);
   return true;
+}
+
+void X11GLWindow::WatchAncestors()
+{
+  // A host window may be destroyed at any time: errors about one are expected.
+  XErrorTrap trap(mDisplay);
+  std::vector<MappedWindow> chain;
+  ::Window window = mWindow;
+  // Bounded, against a tree that changes while it is walked.
+  for (int depth = 0; depth < 64 && window != 0; ++depth)
+  {
+    // The map and unmap events of the windows it lies in come to this
+    // connection as well (selected before the state is read, so no change
+    // falls between the two).
+    if (window != mWindow)
+      XSelectInput(mDisplay, window, StructureNotifyMask);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(mDisplay, window, &attributes) == 0)
+      break;
+    chain.push_back({window, attributes.map_state != IsUnmapped});
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(mDisplay, window, &root, &parent, &children, &count) == 0)
+      break;
+    if (children)
+      XFree(children);
+    if (parent == 0 || parent == root)
+      break;
+    window = parent;
+  }
+  trap.Succeeded();
+  mChain = std::move(chain);
+}
+
+void X11GLWindow::SetMapped(::Window window, bool mapped)
+{
+  for (MappedWindow& entry : mChain)
+    if (entry.window == window)
+      entry.mapped = mapped;
+  UpdateViewable(true);
+}
+
+void X11GLWindow::UpdateViewable(bool tellListener)
+{
+  bool viewable = !mDestroyed && !mChain.empty();
+  for (const MappedWindow& entry : mChain)
+    viewable = viewable && entry.mapped;
+  if (viewable == mViewable)
+    return;
+  mViewable = viewable;
+  if (tellListener)
+    mListener.OnWindowViewableChanged(viewable);
 }
 
 void X11GLWindow::SetUpTopLevel(const WindowOptions& options)
@@ -209,10 +267,11 @@ void X11GLWindow::SetUpTopLevel(const WindowOptions& options)
                   static_cast<int>(options.title.size()));
 
   XClassHint classHint{};
-  char name[] = "mokan";
-  char className[] = "MOKAN";
-  classHint.res_name = name;
-  classHint.res_class = className;
+  std::string name = options.title;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string className = options.title;
+  classHint.res_name = name.data();
+  classHint.res_class = className.data();
   XSetClassHint(mDisplay, mWindow, &classHint);
 
   XSizeHints* hints = XAllocSizeHints();
@@ -402,7 +461,18 @@ void X11GLWindow::Dispatch(XEvent& event)
     case DestroyNotify:
       // Destroyed from outside, with the host window it was in: nothing may touch it any more.
       if (event.xdestroywindow.window == mWindow)
+      {
         mDestroyed = true;
+        UpdateViewable(true);
+      }
+      break;
+    case MapNotify: SetMapped(event.xmap.window, true); break;
+    case UnmapNotify: SetMapped(event.xunmap.window, false); break;
+    case ReparentNotify:
+      // The window, or one it lies in, moved (a window manager framing a host's window).
+      if (!mDestroyed)
+        WatchAncestors();
+      UpdateViewable(true);
       break;
     case ClientMessage: OnClientMessage(event.xclient); break;
     case SelectionNotify: mXdnd->HandleSelectionNotify(event.xselection); break;

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace iplug::igraphics {
 
@@ -32,8 +33,9 @@ struct WindowOptions
   int y = 0;
   // 0 makes a top-level window; otherwise the id of the host window that the window goes into.
   ::Window parent = 0;
-  // Top-level windows only: title and the size range offered to the window manager.
-  std::string title = "MOKAN";
+  // Top-level windows only: title (also the window's class, and in lower case its instance name)
+  // and the size range offered to the window manager.
+  std::string title;
   int minWidth = 0;
   int minHeight = 0;
   int maxWidth = 0; // 0: no limit
@@ -87,6 +89,10 @@ public:
   // False once the window was destroyed from outside (a host destroying its own window first);
   // drawing, cursor and size calls then do nothing.
   bool IsAlive() const { return !mDestroyed; }
+  // The window can be seen: it and every window it lies in (a host's, for a
+  // child window) are mapped. Followed through their map and unmap events;
+  // the listener hears of each change.
+  bool CanBeSeen() const { return mViewable; }
 
   TimerQueue& Timers() { return mTimers; }
 
@@ -102,6 +108,11 @@ private:
   void OnKeyPress(XKeyEvent& event);
   void OnConfigure(const XConfigureEvent& event);
   void OnClientMessage(const XClientMessageEvent& event);
+  // Watches the map state of the window and of every window it lies in, up
+  // to the root (again after a reparenting), and recomputes viewability.
+  void WatchAncestors();
+  void SetMapped(::Window window, bool mapped);
+  void UpdateViewable(bool tellListener);
   IMouseMod ModifiersFromState(unsigned int state) const;
   void ApplyCursor();
 
@@ -132,6 +143,16 @@ private:
   bool mCursorLocked = false;
   int mLockX = 0;
   int mLockY = 0;
+
+  // The window, then each window it lies in up to the root (not included),
+  // with whether it is mapped.
+  struct MappedWindow
+  {
+    ::Window window;
+    bool mapped;
+  };
+  std::vector<MappedWindow> mChain;
+  bool mViewable = false;
 
   bool mDestroyed = false;
   bool mCloseRequested = false;

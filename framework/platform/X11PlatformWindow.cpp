@@ -1,5 +1,6 @@
 #include "framework/platform/X11PlatformWindow.h"
 
+#include "framework/graphics/IGEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/platform/ChildProcess.h"
 #include "framework/platform/X11GLWindow.h"
@@ -30,6 +31,7 @@ std::unique_ptr<X11PlatformWindow> X11PlatformWindow::Create(IGraphics& graphics
   options.width = graphics.Width();
   options.height = graphics.Height();
   options.parent = parent;
+  options.title = graphics.GetDelegate()->GetWindowTitle();
   options.minWidth = graphics.GetMinWidth();
   options.minHeight = graphics.GetMinHeight();
   options.maxWidth = graphics.GetMaxWidth();
@@ -39,7 +41,11 @@ std::unique_ptr<X11PlatformWindow> X11PlatformWindow::Create(IGraphics& graphics
     return nullptr;
 
   X11GLWindow* window = platformWindow->mWindow.get();
-  platformWindow->mBackend = std::make_unique<NanoVGBackend>([window] { return window->MakeCurrent(); });
+  platformWindow->mBackend = std::make_unique<NanoVGBackend>([window] { return window->MakeCurrent(); },
+                                                             [window](int& width, int& height) {
+                                                               width = window->Width();
+                                                               height = window->Height();
+                                                             });
   if (!platformWindow->mBackend->IsValid())
   {
     if (error)
@@ -48,8 +54,8 @@ std::unique_ptr<X11PlatformWindow> X11PlatformWindow::Create(IGraphics& graphics
   }
 
   const int fps = std::max(1, graphics.FPS());
-  platformWindow->mFrameTimer = window->Timers().AddTimer(std::chrono::milliseconds(std::max(1, 1000 / fps)),
-                                                          [w = platformWindow.get()] { w->OnFrameTimer(); });
+  platformWindow->mFrameInterval = std::chrono::milliseconds(std::max(1, 1000 / fps));
+  platformWindow->StartTimerFor(window->CanBeSeen());
   OpenWindows().push_back(platformWindow.get());
   return platformWindow;
 }
@@ -130,6 +136,26 @@ void X11PlatformWindow::PollDialogs()
   ReapDetachedChildren();
 }
 
+void X11PlatformWindow::StartTimerFor(bool viewable)
+{
+  // How often open file dialogs are looked after while nothing is drawn.
+  constexpr std::chrono::milliseconds kHiddenInterval{100};
+  if (mFrameTimer != 0)
+    mWindow->Timers().RemoveTimer(mFrameTimer);
+  if (viewable)
+    mFrameTimer = mWindow->Timers().AddTimer(mFrameInterval, [this] { OnFrameTimer(); });
+  else
+    mFrameTimer = mWindow->Timers().AddTimer(kHiddenInterval, [this] { PollDialogs(); });
+}
+
+void X11PlatformWindow::OnWindowViewableChanged(bool viewable)
+{
+  StartTimerFor(viewable);
+  // Nothing drawn while hidden is on the screen: everything is drawn anew.
+  if (viewable)
+    mGraphics.SetAllControlsDirty();
+}
+
 void X11PlatformWindow::OnFrameTimer()
 {
   PollDialogs();
@@ -171,6 +197,8 @@ bool X11PlatformWindow::OnWindowKeyDown(float, float, const IKeyPress& key)
   gLastActive = this;
   return mGraphics.OnKeyDown(key);
 }
+
+bool X11PlatformWindow::OnWindowCanDrop(float x, float y) { return mGraphics.CanDrop(x, y); }
 
 void X11PlatformWindow::OnWindowDrop(const char* path, float x, float y)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The native window of an open editor on Linux: an X11GLWindow with a NanoVG back end, feeding an
-// IGraphics with input and drawing it from a frame timer. File dialogs opened from the editor run
-// as helper programs owned by this window; closing the window ends them.
+// IGraphics with input and drawing it from a frame timer, which runs only while the window can be
+// seen (not while it, or a host window it lies in, is unmapped). File dialogs opened from the
+// editor run as helper programs owned by this window; closing the window ends them.
 
 #include "framework/graphics/IGraphicsPlatform.h"
 #include "framework/platform/IWindowListener.h"
@@ -9,6 +10,7 @@
 #include "framework/platform/TimerQueue.h"
 #include "framework/platform/ZenityFileDialog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +61,9 @@ private:
   X11PlatformWindow(IGraphics& graphics);
   void OnFrameTimer();
   void PollDialogs();
+  // The frame timer while the window can be seen; while it cannot, a slow
+  // timer that only looks after open file dialogs.
+  void StartTimerFor(bool viewable);
 
   // IWindowListener
   void OnWindowMouseDown(float x, float y, const IMouseMod& mod) override;
@@ -68,16 +73,19 @@ private:
   void OnWindowMouseOut() override;
   void OnWindowMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
   bool OnWindowKeyDown(float x, float y, const IKeyPress& key) override;
+  bool OnWindowCanDrop(float x, float y) override;
   void OnWindowDrop(const char* path, float x, float y) override;
   void OnWindowResized(int width, int height) override;
   void OnWindowExposed() override;
+  void OnWindowViewableChanged(bool viewable) override;
   void OnWindowFocusLost() override;
 
   IGraphics& mGraphics;
   std::unique_ptr<X11GLWindow> mWindow;
   std::unique_ptr<NanoVGBackend> mBackend;
   std::vector<std::unique_ptr<ZenityFileDialog>> mDialogs;
-  TimerQueue::TimerId mFrameTimer = 0;
+  TimerQueue::TimerId mFrameTimer = 0; // the frame timer, or the slow one while hidden
+  std::chrono::milliseconds mFrameInterval{16};
 };
 
 } // namespace iplug::igraphics

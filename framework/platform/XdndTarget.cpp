@@ -15,8 +15,8 @@ constexpr long kMaxDataLongs = 1 << 16;
 
 } // namespace
 
-XdndTarget::XdndTarget(Display* display, ::Window window, DropHandler onDrop)
-  : mDisplay(display), mWindow(window), mOnDrop(std::move(onDrop))
+XdndTarget::XdndTarget(Display* display, ::Window window, DropQuery canDrop, DropHandler onDrop)
+  : mDisplay(display), mWindow(window), mCanDrop(std::move(canDrop)), mOnDrop(std::move(onDrop))
 {
   mXdndAware = XInternAtom(display, "XdndAware", False);
   mXdndEnter = XInternAtom(display, "XdndEnter", False);
@@ -29,7 +29,7 @@ XdndTarget::XdndTarget(Display* display, ::Window window, DropHandler onDrop)
   mXdndTypeList = XInternAtom(display, "XdndTypeList", False);
   mXdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
   mUriListType = XInternAtom(display, "text/uri-list", False);
-  mDropProperty = XInternAtom(display, "MOKAN_DROPPED_URIS", False);
+  mDropProperty = XInternAtom(display, "IPLUG_DROPPED_URIS", False);
 }
 
 void XdndTarget::Advertise()
@@ -109,15 +109,17 @@ void XdndTarget::OnPosition(const XClientMessageEvent& event)
   XTranslateCoordinates(mDisplay, attributes.root, mWindow, rootX, rootY, &x, &y, &child);
   mDropX = static_cast<float>(x);
   mDropY = static_cast<float>(y);
-  SendStatus(mSourceOffersUriList);
+  mAccepted = mSourceOffersUriList && (!mCanDrop || mCanDrop(mDropX, mDropY));
+  SendStatus(mAccepted);
 }
 
 void XdndTarget::OnDrop(const XClientMessageEvent& event)
 {
   if (static_cast<::Window>(event.data.l[0]) != mSource || mWaitingForData)
     return;
-  if (!mSourceOffersUriList)
+  if (!mAccepted)
   {
+    // Dropped where no drop is taken: the data is not even asked for.
     SendFinished(false);
     Reset();
     return;
@@ -137,11 +139,13 @@ bool XdndTarget::HandleSelectionNotify(const XSelectionEvent& event)
   if (event.property != None)
     data = ReadDroppedData();
   const auto path = FirstLocalFileInUriList(data);
-  // Tell the source first: the drop handler may take its time (it starts loading a file).
-  SendFinished(path.has_value());
   const float x = mDropX, y = mDropY;
+  // Asked again: what lies under the point may have changed while the data came.
+  const bool taken = path.has_value() && (!mCanDrop || mCanDrop(x, y));
+  // Tell the source first: the drop handler may take its time (it starts loading a file).
+  SendFinished(taken);
   Reset();
-  if (path && mOnDrop)
+  if (taken && mOnDrop)
     mOnDrop(*path, x, y);
   return true;
 }
@@ -203,6 +207,7 @@ void XdndTarget::Reset()
   mSource = None;
   mSourceVersion = 0;
   mSourceOffersUriList = false;
+  mAccepted = false;
   mWaitingForData = false;
 }
 

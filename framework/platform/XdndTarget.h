@@ -1,7 +1,9 @@
 #pragma once
 // The receiving side of the XDND drag-and-drop protocol (version 5) for one window: it accepts
-// drags that offer "text/uri-list", reports the drop position in window coordinates and hands the
-// first local file of a drop to a callback. Drops without a local file are refused.
+// drags that offer "text/uri-list" over the points where its owner takes a drop, reports the drop
+// position in window coordinates and hands the first local file of a drop to a callback. Drops
+// elsewhere, and drops without a local file, are refused, so the source never shows a copy that
+// does not happen.
 
 #include <X11/Xlib.h>
 
@@ -14,8 +16,10 @@ class XdndTarget
 {
 public:
   using DropHandler = std::function<void(const std::string& path, float x, float y)>;
+  // Whether a drop at (x, y) would be taken.
+  using DropQuery = std::function<bool(float x, float y)>;
 
-  XdndTarget(Display* display, ::Window window, DropHandler onDrop);
+  XdndTarget(Display* display, ::Window window, DropQuery canDrop, DropHandler onDrop);
 
   // Marks the window as a drop target (the XdndAware property).
   void Advertise();
@@ -37,6 +41,7 @@ private:
 
   Display* mDisplay;
   ::Window mWindow;
+  DropQuery mCanDrop;
   DropHandler mOnDrop;
 
   Atom mXdndAware, mXdndEnter, mXdndPosition, mXdndStatus, mXdndLeave, mXdndDrop, mXdndFinished;
@@ -45,6 +50,7 @@ private:
   ::Window mSource = None;   // the window of the drag in progress
   int mSourceVersion = 0;
   bool mSourceOffersUriList = false;
+  bool mAccepted = false; // the last status sent said "accepted"
   bool mWaitingForData = false;
   float mDropX = 0.f;
   float mDropY = 0.f;

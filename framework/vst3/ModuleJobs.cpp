@@ -1,5 +1,7 @@
 #include "framework/vst3/ModuleJobs.h"
 
+#include "framework/core/IPlugExitWaits.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -26,7 +28,6 @@ struct Registry
   std::mutex mutex;
   std::condition_variable changed;
   std::list<Job> jobs;
-  std::vector<std::function<bool(std::chrono::milliseconds)>> externalWaits;
 };
 
 Registry& GetRegistry()
@@ -77,19 +78,11 @@ bool ModuleJobs::Start(std::function<void()> job)
   return true;
 }
 
-void ModuleJobs::AddExternalWait(std::function<bool(std::chrono::milliseconds)> wait)
-{
-  Registry& registry = GetRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.externalWaits.push_back(std::move(wait));
-}
-
 bool ModuleJobs::WaitForAll(std::chrono::milliseconds timeout)
 {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + timeout;
   Registry& registry = GetRegistry();
-  std::vector<std::function<bool(std::chrono::milliseconds)>> externalWaits;
   bool allDone = false;
   {
     std::unique_lock<std::mutex> lock(registry.mutex);
@@ -106,14 +99,10 @@ bool ModuleJobs::WaitForAll(std::chrono::milliseconds timeout)
         job.thread.detach();
       registry.jobs.clear();
     }
-    externalWaits = registry.externalWaits;
   }
-  for (const auto& wait : externalWaits)
-  {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (!wait(std::max(left, std::chrono::milliseconds(0))))
-      allDone = false;
-  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (!RunExitWaits(std::max(left, std::chrono::milliseconds(0))))
+    allDone = false;
   if (!allDone)
     KeepModuleLoaded();
   return allDone;

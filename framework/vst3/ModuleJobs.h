@@ -1,7 +1,7 @@
-// Background jobs that may outlive the plug-in object that started them (an
-// export that holds only shared state, for instance) but never the module
-// whose code they run: the module waits for them before it is unloaded, and
-// an application waits for them before it quits.
+// Background jobs that may outlive the plug-in object that started them but
+// never the module whose code they run: the module waits for them, and for
+// the threads other parts of it count themselves (IPlugExitWaits.h), before
+// it is unloaded.
 #pragma once
 
 #include <chrono>
@@ -16,13 +16,8 @@ public:
   // the thread cannot be started. Any thread may call it.
   static bool Start(std::function<void()> job);
 
-  // Adds a wait for background threads that some part of the module counts
-  // itself; WaitForAll runs it after waiting for its own jobs. The wait gets
-  // the time left and returns true when nothing of its kind runs any more.
-  static void AddExternalWait(std::function<bool(std::chrono::milliseconds)> wait);
-
   // Waits until every job started so far has returned and its thread has
-  // ended, and every external wait has succeeded, for at most timeout in
+  // ended, and then every exit wait (RunExitWaits) has succeeded, for at most timeout in
   // all. Returns true when nothing is left running. When something still
   // runs after the timeout, the module is kept loaded for good so that the
   // code those threads run stays in place (jobs of this class are let go).

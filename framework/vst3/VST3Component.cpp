@@ -37,16 +37,20 @@ SpeakerArrangement ArrangementFor(int channels)
 
 } // namespace
 
-VST3Component::VST3Component(std::unique_ptr<IPlugVST3> plug)
+VST3Component::VST3Component(std::unique_ptr<Plugin> plug)
   : mPlug(std::move(plug)),
+    mEditGestures(*this, mPlug->NParams()),
     mIdleTimer(owned(new RunLoopTimer([this] { OnRunLoopTick(); }))),
     mIdleThread(mMainThreadLock, [this] { mPlug->OnTimer(); })
 {
   mNumInputs = mPlug->MaxNChannels(kInput);
   mNumOutputs = mPlug->MaxNChannels(kOutput);
+  mHostNormalized = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(std::max(0, mPlug->NParams())));
+  for (int i = 0; i < mPlug->NParams(); ++i)
+    mHostNormalized[static_cast<size_t>(i)].store(mPlug->GetParam(i)->GetDefault(true));
   for (auto& value : mControllerValues)
     value.store(0.0);
-  mPlug->SetHostLink(this);
+  mPlug->SetHostLink(&mEditGestures);
   AllocateScratch(mPlug->GetBlockSize());
 }
 
@@ -136,9 +140,33 @@ void VST3Component::OnRunLoopTick()
 void VST3Component::TellHostOfRestoredValues()
 {
   // Called on the host's run loop, where the host holds none of its own
-  // locks, and never while this instance holds its main-thread lock.
-  if (mComponentHandler != nullptr && mValuesChangedForHost.exchange(false))
+  // locks, and never while this instance holds its main-thread lock. A host
+  // that read the restored values itself, or had them already, is not told:
+  // it would take the notice for a change and mark the session modified.
+  if (mComponentHandler != nullptr && mValuesChangedForHost.exchange(false) && ValuesDifferFromHostView())
     mComponentHandler->restartComponent(kParamValuesChanged);
+}
+
+void VST3Component::RememberHostValue(int paramIdx, double normalized)
+{
+  const IParam* param = mPlug->GetParam(paramIdx);
+  if (param == nullptr)
+    return;
+  // A value outside the range stands for the range's end it was clamped to.
+  if (!(normalized >= 0.0 && normalized <= 1.0))
+    normalized = param->GetNormalized();
+  mHostNormalized[static_cast<size_t>(paramIdx)].store(normalized);
+}
+
+bool VST3Component::ValuesDifferFromHostView() const
+{
+  for (int i = 0; i < mPlug->NParams(); ++i)
+  {
+    const IParam& param = *mPlug->GetParam(i);
+    if (PlainFromHostNormalized(param, mHostNormalized[static_cast<size_t>(i)].load()) != param.Value())
+      return true;
+  }
+  return false;
 }
 
 // ---- IComponent ------------------------------------------------------------
@@ -294,6 +322,7 @@ tresult PLUGIN_API VST3Component::setupProcessing(ProcessSetup& setup)
   mSampleSize = setup.symbolicSampleSize;
   mPlug->SetSampleRate(setup.sampleRate);
   mPlug->SetBlockSize(setup.maxSamplesPerBlock);
+  mSetupOffline.store(setup.processMode == kOffline);
   mPlug->SetRenderingOffline(setup.processMode == kOffline);
   AllocateScratch(setup.maxSamplesPerBlock);
   mPlug->OnReset();
@@ -320,6 +349,9 @@ void VST3Component::AllocateScratch(int maxFrames)
 tresult PLUGIN_API VST3Component::process(ProcessData& data)
 {
   const int numSamples = std::max(0, static_cast<int>(data.numSamples));
+  // Offline when the setup or this call says so: an offline block waits for
+  // what it plays, and hosts set the mode for each call as well.
+  mPlug->SetRenderingOffline(mSetupOffline.load() || data.processMode == kOffline);
   ApplyParameterChanges(data.inputParameterChanges, numSamples);
   UpdateTimeInfo(data.processContext);
   if (mEventBusActive)
@@ -366,7 +398,8 @@ void VST3Component::ApplyParameterChanges(IParameterChanges* changes, int numSam
     ParamValue value = 0.0;
     if (queue->getPoint(points - 1, offset, value) != kResultOk)
       continue;
-    param->SetNormalized(value);
+    param->Set(PlainFromHostNormalized(*param, value));
+    RememberHostValue(static_cast<int>(id), value);
     mPlug->OnParamChange(static_cast<int>(id), kHost, static_cast<int>(offset));
   }
 }
@@ -499,7 +532,7 @@ tresult PLUGIN_API VST3Component::getParamValueByString(ParamID id, TChar* strin
 ParamValue PLUGIN_API VST3Component::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
   if (const IParam* param = mPlug->GetParam(static_cast<int>(id)))
-    return param->FromNormalized(valueNormalized);
+    return PlainFromHostNormalized(*param, valueNormalized);
   if (ControllerSlot(id) >= 0)
     return ControllerValueFromNormalized(valueNormalized);
   return valueNormalized;
@@ -517,7 +550,14 @@ ParamValue PLUGIN_API VST3Component::plainParamToNormalized(ParamID id, ParamVal
 ParamValue PLUGIN_API VST3Component::getParamNormalized(ParamID id)
 {
   if (const IParam* param = mPlug->GetParam(static_cast<int>(id)))
-    return param->GetNormalized();
+  {
+    // What the host saw, while the parameter still holds the value it
+    // stands for; else the value held, which the host now sees.
+    const double seen = mHostNormalized[static_cast<size_t>(id)].load();
+    const double value = PlainFromHostNormalized(*param, seen) == param->Value() ? seen : param->GetNormalized();
+    RememberHostValue(static_cast<int>(id), value);
+    return value;
+  }
   const int slot = ControllerSlot(id);
   return slot >= 0 ? mControllerValues[static_cast<size_t>(slot)].load() : 0.0;
 }
@@ -529,7 +569,8 @@ tresult PLUGIN_API VST3Component::setParamNormalized(ParamID id, ParamValue valu
   {
     // The host shows the controller a value; the processor hears of the
     // change through process, where OnParamChange runs.
-    param->SetNormalized(value);
+    param->Set(PlainFromHostNormalized(*param, value));
+    RememberHostValue(static_cast<int>(id), value);
     if (mPlug->GetUI() != nullptr)
       mPlug->SendParameterValueFromDelegate(static_cast<int>(id), param->GetNormalized(), true);
     return kResultOk;
@@ -589,6 +630,7 @@ void VST3Component::BeginEdit(int paramIdx)
 
 void VST3Component::PerformEdit(int paramIdx, double normalizedValue)
 {
+  RememberHostValue(paramIdx, normalizedValue);
   if (mComponentHandler != nullptr)
     mComponentHandler->performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
 }

@@ -21,12 +21,22 @@
 //   (a hit rebuilt for it) is done before the first block, without a tick.
 // The audio thread (process) never takes the lock. The host hears of values
 // a restore changed at the next tick on its run loop, never from inside
-// setState; hosts without a run loop read the values back after a restore.
+// setState, and only when a value differs from what the host last saw
+// (gave, read or was told of); hosts without a run loop read the values back
+// after a restore.
+//
+// Parameter values and hosts. Hosts keep normalised values, often as floats.
+// The wrapper remembers, per parameter, the normalised value the host last
+// saw; while the parameter still holds the value that one stands for, the
+// host reads back exactly that normalised value, and its conversions to
+// plain values give exactly the value held (PlainFromHostNormalized), so a
+// value the host gave or a restore set survives the host's round trips.
 #pragma once
 
+#include "framework/base/IPlugHostLink.h"
+#include "framework/base/IPlugPlugin.h"
 #include "framework/core/IPlugByteChunk.h"
-#include "framework/vst3/IPlugVST3.h"
-#include "framework/vst3/VST3HostLink.h"
+#include "framework/vst3/VST3EditGestures.h"
 #include "framework/vst3/VST3IdleThread.h"
 #include "framework/vst3/VST3Parameters.h"
 #include "framework/vst3/VST3RunLoop.h"
@@ -50,14 +60,14 @@ class VST3Component final : public Steinberg::FObject,
                             public Steinberg::Vst::IAudioProcessor,
                             public Steinberg::Vst::IEditController,
                             public Steinberg::Vst::IMidiMapping,
-                            private IVST3HostLink
+                            private IHostLink
 {
 public:
   // Takes ownership of plug.
-  explicit VST3Component(std::unique_ptr<IPlugVST3> plug);
+  explicit VST3Component(std::unique_ptr<Plugin> plug);
   ~VST3Component() override;
 
-  IPlugVST3& GetPlug() { return *mPlug; }
+  Plugin& GetPlug() { return *mPlug; }
 
   // IPluginBase, shared by IComponent and IEditController.
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -131,13 +141,17 @@ public:
   REFCOUNT_METHODS(FObject)
 
 private:
-  // IVST3HostLink
+  // IHostLink: what the plug-in's edits (in gestures) and resizes become.
   void BeginEdit(int paramIdx) override;
   void PerformEdit(int paramIdx, double normalizedValue) override;
   void EndEdit(int paramIdx) override;
   void EditorResized(int width, int height) override;
 
   void StartIdleTimer(IRunLoop* runLoop);
+  // The host saw normalized as the value of parameter paramIdx.
+  void RememberHostValue(int paramIdx, double normalized);
+  // Some parameter holds a value other than the one the host last saw.
+  bool ValuesDifferFromHostView() const;
   // A tick of the timer on the host's run loop: the idle tick, then what the
   // host must hear of, outside the main-thread lock.
   void OnRunLoopTick();
@@ -148,7 +162,9 @@ private:
   void UpdateTimeInfo(const Steinberg::Vst::ProcessContext* context);
   void RenderInto(Steinberg::Vst::ProcessData& data);
 
-  std::unique_ptr<IPlugVST3> mPlug;
+  std::unique_ptr<Plugin> mPlug;
+  // The plug-in's host link: its edits in gestures, then to this component.
+  VST3EditGestures mEditGestures;
   bool mInitialized = false;
   Steinberg::FUnknown* mHostContext = nullptr;
   Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
@@ -158,6 +174,11 @@ private:
   IdleThread mIdleThread; // ticks while no run loop does
   // A restore changed the values; the host is told at a run-loop tick.
   std::atomic<bool> mValuesChangedForHost{false};
+  // Per parameter, the normalised value the host last saw: its default's
+  // until the host sets, reads or is told of one.
+  std::unique_ptr<std::atomic<double>[]> mHostNormalized;
+  // The processing mode of the last setup was offline.
+  std::atomic<bool> mSetupOffline{false};
   // The last state restored and the plug-in's state right after it: the same
   // bytes again, with nothing changed since, are not restored a second time.
   IByteChunk mLastRestoredState;

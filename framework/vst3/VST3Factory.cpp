@@ -66,7 +66,7 @@ const Config& VST3Factory::GetConfig()
 {
   if (!mHaveConfig)
   {
-    std::unique_ptr<IPlugVST3> plug(MakePlug(InstanceInfo{}));
+    std::unique_ptr<Plugin> plug(MakePlug(InstanceInfo{}));
     mConfig = plug->GetConfig();
     mHaveConfig = true;
   }
@@ -119,7 +119,7 @@ tresult PLUGIN_API VST3Factory::createInstance(FIDString cid, FIDString iid, voi
     return kInvalidArgument;
   try
   {
-    std::unique_ptr<IPlugVST3> plug(MakePlug(InstanceInfo{}));
+    std::unique_ptr<Plugin> plug(MakePlug(InstanceInfo{}));
     auto* component = new VST3Component(std::move(plug));
     const tresult result = component->queryInterface(reinterpret_cast<const char*>(iid), obj);
     component->release(); // the caller holds the reference queryInterface added

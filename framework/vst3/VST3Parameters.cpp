@@ -65,10 +65,51 @@ void FillControllerParameterInfo(int slot, ParameterInfo& info)
   info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsHidden;
 }
 
+namespace {
+
+// How far a normalised value may lie from another and still be the same
+// value rounded to float: one float step at its size.
+double FloatTolerance(double normalized)
+{
+  const float rounded = static_cast<float>(std::fabs(normalized));
+  const float next = std::nextafter(rounded, 2.0f);
+  return static_cast<double>(next) - static_cast<double>(rounded);
+}
+
+bool StandsFor(const IParam& param, double plain, double normalized, double tolerance)
+{
+  return std::fabs(param.ToNormalized(plain) - normalized) <= tolerance;
+}
+
+} // namespace
+
+double PlainFromHostNormalized(const IParam& param, ParamValue normalized)
+{
+  if (!std::isfinite(normalized))
+    return param.FromNormalized(normalized);
+  const double tolerance = FloatTolerance(normalized);
+  const double current = param.Value();
+  if (StandsFor(param, current, normalized, tolerance))
+    return current;
+
+  const double plain = param.FromNormalized(normalized);
+  static constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+  const int precision = std::clamp(param.GetDisplayPrecision(), 0, 6);
+  const double scale = kPowersOfTen[precision];
+  // Divided rather than multiplied by the step, so that 603 / 10 gives the
+  // double nearest to 60.3.
+  double onGrid = param.Constrain(std::round(plain * scale) / scale);
+  if (onGrid == 0.0)
+    onGrid = 0.0; // not -0
+  if (StandsFor(param, onGrid, normalized, tolerance))
+    return onGrid;
+  return plain;
+}
+
 std::string ParameterValueText(const IParam& param, ParamValue normalized)
 {
   WDL_String display;
-  param.GetDisplay(normalized, true, display);
+  param.GetDisplay(PlainFromHostNormalized(param, normalized), false, display);
   return display.Get();
 }
 

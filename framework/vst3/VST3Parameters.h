@@ -37,6 +37,16 @@ void FillParameterInfo(const IParam& param, int paramIdx, ParameterInfo& info);
 // Fills info for the hidden parameter of controller slot.
 void FillControllerParameterInfo(int slot, ParameterInfo& info);
 
+// The value a normalised value from the host stands for. Hosts may keep
+// normalised values in single precision (Ardour and JUCE do), so a value
+// within float precision of the normalised form of the value the parameter
+// holds stands for exactly that value, else one within float precision of
+// a value on the parameter's display grid (60 for 0.6f on a 0..100 range)
+// for that grid value, else the plain conversion. A value the host was
+// given, or set itself, so reads back exactly through the host's floats.
+// Neither allocates nor locks (the audio thread converts with it).
+double PlainFromHostNormalized(const IParam& param, ParamValue normalized);
+
 // Text of a normalised value: an enumeration's item, else the number with
 // the parameter's precision (no label: hosts show the units themselves).
 std::string ParameterValueText(const IParam& param, ParamValue normalized);

@@ -23,8 +23,11 @@ namespace {
 // How often the editor window's events and timers are looked at; shorter
 // than a frame at 60 frames per second.
 constexpr int kPumpIntervalMs = 8;
+// The same while the window cannot be seen: only to catch X events that
+// arrived without waking the connection's watch (read by another Xlib call).
+constexpr int kHiddenPumpIntervalMs = 250;
 
-igraphics::X11GLWindow* NativeWindowOf(IPlugVST3& plug)
+igraphics::X11GLWindow* NativeWindowOf(Plugin& plug)
 {
   igraphics::IGraphics* ui = plug.GetUI();
   igraphics::X11PlatformWindow* window = ui ? igraphics::X11PlatformWindow::Of(*ui) : nullptr;
@@ -69,7 +72,7 @@ tresult PLUGIN_API VST3View::attached(void* parent, FIDString type)
 
   // The idle thread may tick until the idle moves onto this frame's run loop.
   const auto lock = mComponent.LockMainThread();
-  IPlugVST3& plug = mComponent.GetPlug();
+  Plugin& plug = mComponent.GetPlug();
   igraphics::InstallPlatformServices();
   const ViewRect requested = rect;
   mAttaching = true;
@@ -87,7 +90,9 @@ tresult PLUGIN_API VST3View::attached(void* parent, FIDString type)
   ResizeEditor(requested.getWidth(), requested.getHeight());
 
   mEventWatch->Start(runLoop, native->ConnectionFd());
-  mPumpTimer->Start(runLoop, kPumpIntervalMs);
+  mRunLoop = runLoop;
+  mPumpFast = native->CanBeSeen();
+  mPumpTimer->Start(runLoop, mPumpFast ? kPumpIntervalMs : kHiddenPumpIntervalMs);
   mComponent.ViewAttached(this, runLoop);
   runLoop->release();
   CPluginView::attached(parent, type);
@@ -100,6 +105,7 @@ tresult PLUGIN_API VST3View::removed()
   const auto lock = mComponent.LockMainThread();
   mPumpTimer->Stop();
   mEventWatch->Stop();
+  mRunLoop = nullptr;
   mComponent.ViewRemoved(this);
   mComponent.GetPlug().CloseWindow();
   return CPluginView::removed();
@@ -172,7 +178,7 @@ void VST3View::ClampToLimits(int& width, int& height) const
 
 void VST3View::ResizeEditor(int width, int height)
 {
-  IPlugVST3& plug = mComponent.GetPlug();
+  Plugin& plug = mComponent.GetPlug();
   igraphics::IGraphics* ui = plug.GetUI();
   if (ui == nullptr)
     return;
@@ -201,10 +207,21 @@ void VST3View::Pump()
   GLXContext hostContext = glXGetCurrentContext();
 
   native->ProcessEvents();
+  SetPumpPace(native->CanBeSeen());
   native->Timers().RunDue();
 
   if (hostContext != nullptr && hostDisplay != nullptr)
     glXMakeContextCurrent(hostDisplay, hostDraw, hostRead, hostContext);
+}
+
+void VST3View::SetPumpPace(bool viewable)
+{
+  if (viewable == mPumpFast || !mRunLoop)
+    return;
+  mPumpFast = viewable;
+  // Registered again with the other interval (hosts let a timer be
+  // unregistered from its own callback, as VSTGUI's one-shot timers do).
+  mPumpTimer->Start(mRunLoop.get(), viewable ? kPumpIntervalMs : kHiddenPumpIntervalMs);
 }
 
 } // namespace iplug::vst3

@@ -1,7 +1,11 @@
 // The editor of a VST3 instance on Linux: the plug-in's editor window as a
 // child of the host's window ("X11EmbedWindowID"). The window's X events and
 // timers (drawing at the editor's frame rate) run on the host's run loop,
-// which the host's plug frame provides.
+// which the host's plug frame provides. While the window cannot be seen (a
+// host hides its window without removing the view) nothing is drawn and the
+// view looks at the window only rarely; its X events still arrive at once
+// through the connection's watch, and show it again. The idle tick, on its
+// own timer, goes on either way.
 #pragma once
 
 #include "framework/vst3/VST3RunLoop.h"
@@ -34,12 +38,17 @@ private:
   // Handles the editor window's pending X events and runs its due timers,
   // leaving the host's current GL context as it found it.
   void Pump();
+  // Looks at the window at the editor's pace while it can be seen, rarely
+  // while it cannot.
+  void SetPumpPace(bool viewable);
   void ClampToLimits(int& width, int& height) const;
   void ResizeEditor(int width, int height);
 
   VST3Component& mComponent; // referenced for the view's life
   Steinberg::IPtr<RunLoopTimer> mPumpTimer;
   Steinberg::IPtr<RunLoopFdWatch> mEventWatch;
+  Steinberg::IPtr<IRunLoop> mRunLoop; // the frame's, while attached
+  bool mPumpFast = false;
   bool mInHostResize = false;
   bool mAttaching = false;
 };

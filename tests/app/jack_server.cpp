@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -34,8 +35,14 @@ bool JackServer::Installed() { return access("/usr/bin/jackd", X_OK) == 0; }
 
 JackServer::JackServer(int sampleRate, int periodFrames)
 {
+  // A name no other test process uses, in this run or a parallel one, nor
+  // one a server of an earlier process with the same (reused) id left
+  // registered: the process id and the microsecond of the start. Short,
+  // because JACK builds socket paths from it.
   static int counter = 0;
-  mName = "mokan-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  const auto started = std::chrono::system_clock::now().time_since_epoch();
+  const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(started).count() % 1000000000;
+  mName = "mokan-test-" + std::to_string(getpid()) + "-" + std::to_string(micros) + "-" + std::to_string(++counter);
   mLogPath = "/tmp/" + mName + ".log";
   std::vector<std::string> args = {"/usr/bin/jackd", "--no-realtime", "--name", mName,
                                    // A loaded test machine must not make the server drop its clients.

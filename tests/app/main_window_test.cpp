@@ -10,6 +10,7 @@
 #include "framework/graphics/IGraphicsPlatform.h"
 #include "framework/graphics/IMessageBoxOverlay.h"
 #include "plugin/export_job_registry.h"
+#include "plugin/version.h"
 #include "tests/plugin/mokan_test_access.h"
 
 #include <sndfile.h>
@@ -232,6 +233,9 @@ TEST(MainWindow, QuitAboutAndPreferencesAreReachedByKeysAndTheMenu)
   EXPECT_FALSE(menu->IsMenuOpen());
   ASSERT_TRUE(app.PumpUntil([&] { return g.GetMessageBox() != nullptr; }));
   EXPECT_EQ(g.GetMessageBox()->GetTitle(), "About MOKAN");
+  EXPECT_EQ(g.GetMessageBox()->GetText(), std::string("MOKAN ") + mokan::kVersionString +
+                                              "\nby Pelmor\n\nA riser from one sample: load a hit, play a MIDI note."
+                                              "\nStandalone application for Linux (JACK, PulseAudio, ALSA).");
   g.OnKeyDown(IKeyPress(iplug::igraphics::EKey::Return));
   EXPECT_EQ(g.GetMessageBox(), nullptr);
 

@@ -4,6 +4,8 @@
 // an export writes never leaves a half-written file.
 #include "tests/app/app_test_support.h"
 
+#include "app/WindowScreenshot.h"
+
 #include "framework/app/AppMenuLayer.h"
 #include "framework/app/AppSettings.h"
 #include "framework/graphics/IGraphics.h"
@@ -84,8 +86,24 @@ TEST(NoDeviceMode, PreferencesOkOpensNothingShowsNoErrorAndWritesTheSettings)
   iplug::PreferencesForm& form = *menu.GetPreferencesForm();
   form.Select(iplug::PreferencesForm::kBufferSize, 2);     // 128 frames
   form.Select(iplug::PreferencesForm::kMidiChannel, 5);
+  const auto& rates = form.Choices(iplug::PreferencesForm::kSampleRate);
+  for (size_t i = 0; i < rates.size(); ++i)
+    if (rates[i].value == "44100")
+      form.Select(iplug::PreferencesForm::kSampleRate, static_cast<int>(i));
   const iplug::AppSettings chosen = form.ToSettings();
   ASSERT_EQ(chosen.bufferSize, 128);
+  ASSERT_EQ(chosen.sampleRate, 44100);
+
+  // The panel's note tells what OK does without devices: rate and buffer size apply at once (see
+  // below), the device choices are only saved. It fits its line.
+  const std::string note = iplug::AppMenuLayer::kNoDeviceNote;
+  EXPECT_NE(note.find("rate and buffer size apply now"), std::string::npos) << note;
+  EXPECT_EQ(note.find("next start"), std::string::npos) << note;
+  const auto noteBox = menu.NoteRect(g);
+  auto measured = noteBox;
+  EXPECT_LE(g.MeasureText(iplug::AppMenuLayer::NoteText(), note.c_str(), measured), noteBox.W());
+  fs::create_directories(MOKAN_PICTURE_DIR);
+  EXPECT_TRUE(SaveWindowScreenshot(app.Window(), MOKAN_PICTURE_DIR "/preferences_without_devices.png"));
   // OK, clicked.
   const auto ok = menu.OkButtonRect(g);
   g.OnMouseDown(ok.MW(), ok.MH(), {});
@@ -96,10 +114,12 @@ TEST(NoDeviceMode, PreferencesOkOpensNothingShowsNoErrorAndWritesTheSettings)
   EXPECT_FALSE(app.Host()->IsMidiInputOpen());
   EXPECT_TRUE(app.Host()->IsSilentDriverRunning());
   EXPECT_EQ(app.Plug().GetBlockSize(), 128) << "the silent driver runs at the new block size";
+  EXPECT_EQ(app.Plug().GetSampleRate(), 44100.0) << "and at the new rate, at once";
 
   iplug::AppSettings stored;
   ASSERT_EQ(iplug::ReadSettingsFile(app.SettingsPath(), stored), iplug::ESettingsRead::kRead);
   EXPECT_EQ(stored.bufferSize, 128);
+  EXPECT_EQ(stored.sampleRate, 44100);
   EXPECT_EQ(stored.midiChannel, 5);
 
   // Cancel changes nothing.

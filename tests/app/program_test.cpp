@@ -50,6 +50,23 @@ TEST(Program, ScreenshotIntoAMissingFolderWritesNothingAndExitsNonZero)
   EXPECT_FALSE(fs::exists(folder.file("missing")));
 }
 
+// A pipe as the picture path: the picture is refused at once with the option's message and exit
+// code, and the pipe stays a pipe.
+TEST(Program, APipeAsThePicturePathIsRefusedAtOnce)
+{
+  MOKAN_SKIP_WITHOUT_DISPLAY();
+  TempDir folder;
+  const std::string pipe = folder.file("out.png");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const ProgramRun run = RunProgram({"--screenshot", pipe}, Environment(folder), std::chrono::seconds(30));
+  EXPECT_EQ(run.exitCode, 1) << "-1: it hung and was killed after " << run.elapsed.count() << " ms";
+  EXPECT_NE(run.standardError.find("could not save the window picture to " + pipe), std::string::npos)
+      << run.standardError;
+  struct stat info = {};
+  ASSERT_EQ(stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST(Program, WithoutAnXServerItSaysSoAndEnds)
 {
   TempDir folder;
@@ -75,6 +92,7 @@ TEST(Program, StartsWhateverTheSettingsFileHolds)
     bool readOnly;
     bool folderInstead;
     bool complains; // a line on standard error
+    long long zeros = 0; // a file of that many zero bytes (sparse, so cheap to make)
   } cases[] = {
       {"missing", "", false, false, false},
       {"empty", "", false, false, false},
@@ -82,6 +100,7 @@ TEST(Program, StartsWhateverTheSettingsFileHolds)
       {"huge line", "[audio]\noutdev=" + std::string(1 << 20, 'x') + "\n", false, false, true},
       {"read-only", "[audio]\nbuffersize=256\n", true, false, false},
       {"a folder", "", false, true, true},
+      {"2 GiB of zeros", "", false, false, true, 2LL << 30},
   };
   for (const auto& c : cases)
   {
@@ -91,6 +110,11 @@ TEST(Program, StartsWhateverTheSettingsFileHolds)
     fs::create_directories(fs::path(settings).parent_path());
     if (c.folderInstead)
       fs::create_directories(settings);
+    else if (c.zeros > 0)
+    {
+      std::ofstream(settings).close();
+      fs::resize_file(settings, static_cast<std::uintmax_t>(c.zeros));
+    }
     else if (std::string(c.what) != "missing")
       std::ofstream(settings, std::ios::binary) << c.content;
     if (c.readOnly)

@@ -118,23 +118,50 @@ TEST(RealDevices, PreferencesOkReopensTheDevicesAndRecordsTheChoice)
   EXPECT_EQ(stored.midiInput, iplug::kVirtualMidiInput);
 }
 
-TEST(RealDevices, ADeviceThatCannotOpenShowsItsErrorAndTheApplicationRunsOnSilently)
+// A start where no device can be opened: the audio error is shown, the application runs on
+// silently, and the settings keep the driver the user chose, "automatic" (empty) included, so a
+// later start looks for a device again.
+TEST(RealDevices, AStartWithoutADeviceShowsItsErrorRunsOnSilentlyAndKeepsTheChosenDriver)
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
-  // A JACK server that does not exist.
+  // A JACK server and a PulseAudio server that do not exist.
   ScopedEnv jackServerName("JACK_DEFAULT_SERVER", "mokan-test-no-such-server");
-  AppHarness app({.noIO = false, .settingsText = "[audio]\ndriver=jack\n[midi]\nindev=\n"});
-  iplug::IPlugAPPHost& host = *app.Host();
-  EXPECT_FALSE(host.IsStreamRunning());
-  EXPECT_FALSE(host.GetLastAudioError().empty());
-  ASSERT_NE(app.Editor()->GetMessageBox(), nullptr);
-  EXPECT_EQ(app.Editor()->GetMessageBox()->GetTitle(), "Audio Error");
-  EXPECT_NE(app.Editor()->GetMessageBox()->GetText().find(host.GetLastAudioError()), std::string::npos)
-      << "the box carries RtAudio's text";
-  // Without sound, risers still render.
-  EXPECT_TRUE(host.IsSilentDriverRunning());
-  app.Plug().LoadSampleFromFile(WriteHitFile(app.Folder().file("hit.wav")).c_str(), false);
-  EXPECT_TRUE(app.PumpUntil([&] { return RiserReady(app); }));
+  ScopedEnv pulseServer("PULSE_SERVER", "unix:/nonexistent/mokan-test-no-such-server");
+  const struct
+  {
+    const char* what;
+    std::string settingsText; // empty: no settings file
+    const char* driver;
+  } cases[] = {
+      {"JACK chosen", "[audio]\ndriver=jack\n[midi]\nindev=\n", "jack"},
+      {"automatic", "[audio]\ndriver=\n[midi]\nindev=\n", ""},
+      {"no settings file: automatic, and the file is written", "", ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    AppHarness app({.noIO = false, .settingsText = c.settingsText});
+    iplug::IPlugAPPHost& host = *app.Host();
+    for (const std::string& driver : host.AudioDriverNames())
+      if (!host.OutputDeviceNames(driver).empty())
+        GTEST_SKIP() << "this machine has an audio output device (" << driver << ")";
+    EXPECT_FALSE(host.IsStreamRunning());
+    EXPECT_FALSE(host.GetLastAudioError().empty());
+    ASSERT_NE(app.Editor()->GetMessageBox(), nullptr);
+    EXPECT_EQ(app.Editor()->GetMessageBox()->GetTitle(), "Audio Error");
+    EXPECT_NE(app.Editor()->GetMessageBox()->GetText().find(host.GetLastAudioError()), std::string::npos)
+        << "the box carries RtAudio's text";
+
+    EXPECT_EQ(host.GetSettings().audioDriver, c.driver);
+    iplug::AppSettings stored;
+    ASSERT_EQ(iplug::ReadSettingsFile(app.SettingsPath(), stored), iplug::ESettingsRead::kRead);
+    EXPECT_EQ(stored.audioDriver, c.driver) << "settings.ini:\n" << ReadFile(app.SettingsPath());
+
+    // Without sound, risers still render.
+    EXPECT_TRUE(host.IsSilentDriverRunning());
+    app.Plug().LoadSampleFromFile(WriteHitFile(app.Folder().file("hit.wav")).c_str(), false);
+    EXPECT_TRUE(app.PumpUntil([&] { return RiserReady(app); }));
+  }
 }
 
 TEST(RealDevices, AlsaSequencerVirtualPortTakesNotes)

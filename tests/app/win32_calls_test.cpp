@@ -3,6 +3,7 @@
 #include "framework/app/Win32.h"
 #include "tests/app/app_test_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -150,6 +151,45 @@ TEST(PictureFile, AShortWriteFailsAndRemovesTheFile)
   EXPECT_TRUE(mokan::WriteWholeFile(path.c_str(), bytes.data(), bytes.size()));
   EXPECT_EQ(fs::file_size(path), bytes.size());
   EXPECT_FALSE(mokan::WriteWholeFile(folder.file("missing/picture.png").c_str(), bytes.data(), bytes.size()));
+}
+
+// A pipe at the path would hold a plain open for ever (until a reader comes); it is refused at
+// once and left as it is, also with a reader waiting. Run in a child process, so that an open that
+// blocks fails the test instead of hanging it.
+TEST(PictureFile, APipeIsRefusedAtOnceAndLeftAlone)
+{
+  TempDir folder;
+  const std::string pipe = folder.file("picture.png");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<unsigned char> bytes(100, 1);
+  for (const bool withReader : {false, true})
+  {
+    SCOPED_TRACE(withReader ? "a reader waits" : "no reader");
+    const int reader = withReader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+      _exit(mokan::WriteWholeFile(pipe.c_str(), bytes.data(), bytes.size()) ? 1 : 0);
+    int status = 0;
+    const bool ended = WaitForChild(child, 30000ms, &status);
+    if (!ended)
+    {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the open blocked";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a pipe counted as written";
+    if (reader >= 0)
+    {
+      char got = 0;
+      EXPECT_LE(read(reader, &got, 1), 0) << "bytes went into the pipe";
+      close(reader);
+    }
+    struct stat info = {};
+    ASSERT_EQ(stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  }
 }
 
 TEST(PictureFile, AFailedCloseOnADeviceFailsButLeavesTheDevice)

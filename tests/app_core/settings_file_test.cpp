@@ -36,13 +36,14 @@ TEST(SettingsFile, LivesUnderXdgConfigHomeElseTheHomeConfigFolder)
 {
   {
     ScopedEnv config("XDG_CONFIG_HOME", "/cfg/place/");
-    EXPECT_EQ(iplug::SettingsFilePath(), "/cfg/place/MOKAN/settings.ini");
+    EXPECT_EQ(iplug::SettingsFilePath("MOKAN"), "/cfg/place/MOKAN/settings.ini");
   }
   ScopedEnv home("HOME", "/home/someone");
   for (const char* config : {static_cast<const char*>(nullptr), "", "relative/folder"})
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", config);
-    EXPECT_EQ(iplug::SettingsFilePath(), "/home/someone/.config/MOKAN/settings.ini") << (config ? config : "(unset)");
+    EXPECT_EQ(iplug::SettingsFilePath("MOKAN"), "/home/someone/.config/MOKAN/settings.ini")
+        << (config ? config : "(unset)");
   }
 }
 
@@ -120,6 +121,60 @@ TEST(SettingsFile, MissingEmptyDamagedAndUnreadableFilesGiveTheDefaults)
     EXPECT_EQ(iplug::ReadSettingsFile(path, settings, &error), c.expected) << c.name;
     EXPECT_EQ(settings, AppSettings()) << c.name;
     EXPECT_EQ(error.empty(), c.expected != ESettingsRead::kDamaged) << c.name << ": " << error;
+  }
+}
+
+// A settings file is a few hundred bytes; one beyond 64 KiB is refused as damaged without being
+// read (a 2 GiB file of zeros once held up the start for 20 s).
+TEST(SettingsFile, AFileBeyond64KiBIsRefusedUnread)
+{
+  mokan::test::TempDir dir;
+  const std::string settingsLines = "[audio]\nsamplerate=96000\n";
+  // Comment lines bring the file to the size wanted.
+  const auto fileOfSize = [&](size_t bytes) {
+    std::string text = settingsLines;
+    while (text.size() + 80 <= bytes)
+      text += ";" + std::string(78, '-') + "\n";
+    text += ";" + std::string(bytes - text.size() - 2, '-') + "\n";
+    return text;
+  };
+  const struct
+  {
+    const char* name;
+    long long bytes;
+    bool sparseZeros;
+    ESettingsRead expected;
+  } cases[] = {
+      {"exactly 64 KiB", iplug::kMaxSettingsFileBytes, false, ESettingsRead::kRead},
+      {"one byte more", iplug::kMaxSettingsFileBytes + 1, false, ESettingsRead::kDamaged},
+      {"2 GiB of zeros", 2LL << 30, true, ESettingsRead::kDamaged},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("settings.ini");
+    if (c.sparseZeros)
+    {
+      WriteText(path, "");
+      fs::resize_file(path, static_cast<std::uintmax_t>(c.bytes));
+    }
+    else
+    {
+      WriteText(path, fileOfSize(static_cast<size_t>(c.bytes)));
+    }
+    ASSERT_EQ(fs::file_size(path), static_cast<std::uintmax_t>(c.bytes));
+    AppSettings settings;
+    std::string error;
+    EXPECT_EQ(iplug::ReadSettingsFile(path, settings, &error), c.expected) << error;
+    if (c.expected == ESettingsRead::kRead)
+    {
+      EXPECT_EQ(settings.sampleRate, 96000);
+    }
+    else
+    {
+      EXPECT_EQ(settings, AppSettings());
+      EXPECT_EQ(error, path + ": not a settings file (larger than 65536 bytes)");
+    }
   }
 }
 

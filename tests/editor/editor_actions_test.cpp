@@ -26,7 +26,7 @@ namespace {
 
 using namespace mokan::gui;
 using Jobs = SampleJobsTestAccess;
-using Notification = iplug::IPlugHeadless::HostNotification;
+using Notification = iplug::HeadlessHost::HostNotification;
 
 constexpr int kRate = 48000;
 
@@ -63,7 +63,7 @@ protected:
   std::vector<Notification> Notifications(int paramIdx) const
   {
     std::vector<Notification> found;
-    for (const Notification& n : plug.GetHostNotifications())
+    for (const Notification& n : host.GetHostNotifications())
       if (n.paramIdx == paramIdx)
         found.push_back(n);
     return found;
@@ -258,14 +258,14 @@ TEST_F(EditorActionsTest, ADraggedTrimHandleCommitsBothTrimsToTheHostEachInItsOw
   Tick();
   auto& preview = Control<mokan::HitPreviewControl>(kCtrlTagHitPreview);
   ASSERT_TRUE(preview.mEnabled);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
 
   const IRECT r = preview.GetRECT();
   const float from = preview.StartHandleX();
   UI().OnMouseDown(from, r.MH(), IMouseMod(true));
   UI().OnMouseMove(from + 20, r.MH(), IMouseMod(true));
   UI().OnMouseMove(from + 40, r.MH(), IMouseMod(true));
-  EXPECT_TRUE(plug.GetHostNotifications().empty()) << "nothing reaches the host during the drag";
+  EXPECT_TRUE(host.GetHostNotifications().empty()) << "nothing reaches the host during the drag";
   UI().OnMouseUp(from + 40, r.MH(), IMouseMod(true));
 
   const double startMs = plug.GetParam(kParamTrimStart)->Value();
@@ -290,7 +290,7 @@ TEST_F(EditorActionsTest, AReleaseKnobDragCommitsOnceOnReleaseInsideTheHostGestu
   Jobs::SetBeatTail(plug, true);
   auto& knob = Control<ReleaseKnobControl>(kCtrlTagRiserRelease);
   const IRECT w = knob.GetWidgetBounds();
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
   UI().OnMouseDown(w.MW(), w.MH(), IMouseMod(true));
   for (int step = 1; step <= 5; ++step)
   {

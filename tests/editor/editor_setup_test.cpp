@@ -84,6 +84,16 @@ TEST_F(EditorOpeningTest, TheLogoIsOneFrameOf80By80)
   EXPECT_FALSE(logo.GetFramesAreHorizontal());
 }
 
+TEST_F(EditorOpeningTest, ThePluginBringsItsOwnFontsAndLogo)
+{
+  GetGraphicsServices().locateResource = nullptr; // no lookup for the whole process
+  IGraphics* g = plug.OpenHeadless(std::make_unique<RecordingBackend>());
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->GetBackend().HasFont("Roboto-Regular"));
+  EXPECT_TRUE(g->GetBackend().HasFont("Roboto-Bold"));
+  EXPECT_TRUE(LoadLogoBitmap(*g).IsValid());
+}
+
 TEST_F(EditorOpeningTest, MissingResourcesLeaveNoFaceAndAnEmptyBitmap)
 {
   GetGraphicsServices().locateResource = [](const char*) { return IResourceData(); };

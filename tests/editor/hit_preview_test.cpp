@@ -58,7 +58,7 @@ protected:
 
 using Commits = std::vector<std::pair<double, double>>;
 
-TEST_F(HitPreviewTest, APointPicksTheHandleWithinTenPixelsAndTheStartHandleWinsATie)
+TEST_F(HitPreviewTest, APointPicksTheNearerHandleWithinTenPixelsAndOnATieTheOneThatCanMove)
 {
   Load(48000, 48000, 0, 0);
   EXPECT_FLOAT_EQ(view->StartHandleX(), kL);
@@ -77,13 +77,81 @@ TEST_F(HitPreviewTest, APointPicksTheHandleWithinTenPixelsAndTheStartHandleWinsA
   for (const Case& c : cases)
     EXPECT_EQ(view->HitTestHandle(c.x, c.y), c.expected) << c.x << ", " << c.y;
 
-  // Handles 8 pixels apart: a point between them picks the start handle.
-  Load(48000, 48000, 500, 480);
-  EXPECT_FLOAT_EQ(view->EndHandleX() - view->StartHandleX(), 8.f);
-  EXPECT_EQ(view->HitTestHandle(view->StartHandleX() + 6, kMidY), HitPreviewControl::kHandleStart);
+  // Handles within 10 pixels of each other: the nearer one wins; half-way
+  // between them, the one that can move towards the point.
+  struct Squeezed
+  {
+    const char* name;
+    double trimStart, trimEnd;
+    float offset; // from the start handle
+    int expected;
+  };
+  const Squeezed squeezed[] = {
+      {"8 pixels apart, nearer the start", 500, 480, 2, HitPreviewControl::kHandleStart},
+      {"8 pixels apart, nearer the end", 500, 480, 6, HitPreviewControl::kHandleEnd},
+      {"8 pixels apart, half-way: both can move, the start wins", 500, 480, 4, HitPreviewControl::kHandleStart},
+      {"end pulled to the far left, half-way: only the end can move", 0, 990, 2, HitPreviewControl::kHandleEnd},
+      {"end pulled to the far left, on the start handle: it is nearer", 0, 990, 0, HitPreviewControl::kHandleStart},
+      {"start pulled to the far right, half-way: only the start can move", 990, 0, 2, HitPreviewControl::kHandleStart},
+  };
+  for (const Squeezed& c : squeezed)
+  {
+    Load(48000, 48000, c.trimStart, c.trimEnd);
+    EXPECT_EQ(view->HitTestHandle(view->StartHandleX() + c.offset, kMidY), c.expected) << c.name;
+  }
 
   view->mEnabled = false;
   EXPECT_EQ(view->HitTestHandle(view->StartHandleX(), kMidY), HitPreviewControl::kHandleNone);
+}
+
+// A hit could get stuck: with the end handle dragged to the far left, every
+// press near the handles grabbed the start handle, which had no room to move.
+// After each of these drags the user sets both trims by dragging from where
+// the handles are drawn.
+TEST_F(HitPreviewTest, AfterAnyDragBothTrimsCanStillBeSetFromTheHandles)
+{
+  struct Case
+  {
+    const char* name;
+    int frames; // at 48 kHz
+    bool startHandle;
+    float toFraction; // of the width; outside 0..1 beyond the edge
+    double squeezedStart, squeezedEnd;
+    double targetStart, targetEnd;
+  };
+  const Case cases[] = {
+      {"2 s: end handle to the far left", 96000, false, -0.2f, 0, 1990, 500, 500},
+      {"2 s: start handle to the far right", 96000, true, 1.2f, 1990, 0, 500, 500},
+      {"2 s: end handle 6 px from the start at the left end", 96000, false, 6.f / 400.f, 0, 1970, 500, 500},
+      {"2 s: start handle 6 px from the end at the right end", 96000, true, 394.f / 400.f, 1970, 0, 500, 500},
+      {"30 s: end handle onto the start handle's pixel", 1440000, false, -0.2f, 0, 29990, 7500, 7500},
+      {"30 s: start handle onto the end handle's pixel", 1440000, true, 1.2f, 29990, 0, 7500, 7500},
+      {"a tiny sample of 12 ms: end handle to the far left", 576, false, -0.2f, 0, 2, 1, 1},
+      {"a tiny sample of 12 ms: start handle to the far right", 576, true, 1.2f, 2, 0, 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Load(c.frames, 48000, 0, 0);
+    const double totalMs = c.frames * 1000.0 / 48000.0;
+    auto xAt = [&](double msFromStart) { return kL + static_cast<float>(msFromStart / totalMs * 400.0); };
+    // The right edge itself is just outside the control.
+    auto endHandle = [&] { return std::min(view->EndHandleX(), kR - 1); };
+
+    Drag(c.startHandle ? view->StartHandleX() : endHandle(), kMidY, {kL + c.toFraction * 400.f});
+    ASSERT_EQ(view->mTrimStartMs, c.squeezedStart);
+    ASSERT_EQ(view->mTrimEndMs, c.squeezedEnd);
+
+    // Each handle dragged from where it is drawn to its target, twice round:
+    // the first drag may have to make room for the second.
+    for (int round = 0; round < 2; ++round)
+    {
+      Drag(endHandle(), kMidY, {xAt(totalMs - c.targetEnd)});
+      Drag(view->StartHandleX(), kMidY, {xAt(c.targetStart)});
+    }
+    EXPECT_EQ(view->mTrimStartMs, c.targetStart);
+    EXPECT_EQ(view->mTrimEndMs, c.targetEnd);
+  }
 }
 
 TEST_F(HitPreviewTest, DragsMoveOneTrimToWholeMillisecondsWithinItsLimits)

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace editortest {
@@ -398,6 +399,17 @@ TEST_F(IdleDisplaysTest, TrimmingIsPossibleOnlyForASampleLongerThanTenMillisecon
   EXPECT_FALSE(Preview().mEnabled);
   EXPECT_EQ(Preview().mHoverHandle, HitPreviewControl::kHandleNone);
   EXPECT_EQ(Preview().mNumFrames, 480);
+
+  // At 11025 Hz the 10 ms are 110.25 frames, rounded up: 111 frames are
+  // still too short, 112 can be trimmed.
+  for (const auto& [frames, enabled] : {std::pair{111, false}, std::pair{112, true}})
+  {
+    auto sample = MakeSample(frames);
+    sample->sampleRate = 11025.0;
+    Jobs::SetSourceSample(plug, sample);
+    Tick();
+    EXPECT_EQ(Preview().mEnabled, enabled) << frames << " frames at 11025 Hz";
+  }
 }
 
 TEST_F(IdleDisplaysTest, AfterTheSampleIsClearedTheNextTickEmptiesBothViews)

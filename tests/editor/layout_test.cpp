@@ -15,8 +15,10 @@
 #include "framework/graphics/ICornerResizerControl.h"
 #include "plugin/control_tags.h"
 #include "plugin/params.h"
+#include "plugin/version.h"
 
 #include <set>
+#include <string>
 #include <typeinfo>
 
 namespace editortest {
@@ -253,12 +255,13 @@ TEST_F(LayoutTest, TheTenTextsStartWithTheirStringsFontsSizesColoursAndAlignment
     IColor color;
     EAlign align;
   };
+  const std::string version = std::string("MOKAN v") + mokan::kVersionString;
   const Text texts[] = {
       {kCtrlTagTitle, "MOKAN", kFontBold, 44, kColorGold, EAlign::Near},
       {kCtrlTagStatus, "", kFontRegular, 14, kColorWhite, EAlign::Center},
       {kCtrlTagSampleName, "No sample loaded", kFontRegular, 15, kColorTextPrimary, EAlign::Far},
       {kCtrlTagBpm, "BPM: \u2014", kFontRegular, 14, kColorTextSecondary, EAlign::Far},
-      {kCtrlTagVersion, "MOKAN v1.1.0", kFontRegular, 13, kColorTextPrimary, EAlign::Far},
+      {kCtrlTagVersion, version.c_str(), kFontRegular, 13, kColorTextPrimary, EAlign::Far},
       {kCtrlTagMasterVolumeLabel, "VOLUME", kFontRegular, 14, kColorTextPrimary, EAlign::Center},
       {kCtrlTagMasterVolumeValue, "100%", kFontRegular, 14, kColorTextSecondary, EAlign::Center},
       {kCtrlTagRiserTitle, "RISER \u2014 REAL-TIME", kFontBold, 17, kColorGold, EAlign::Near},
@@ -361,7 +364,7 @@ TEST_F(LayoutTest, KnobsSliderAndSwitchAreBoundToTheirParametersWithTheirLabelsA
 // Which control a file dropped at a point reaches: texts, panels, cards, the
 // pill, the MIDI light and disabled buttons let it through to the waveform
 // or, outside the waveform, to the drop target; every other control takes
-// it (and does nothing with it).
+// it, does nothing with it and refuses it.
 TEST_F(LayoutTest, ADroppedFileReachesTheWaveformOrTheDropTargetThroughEverythingThatLetsTheMouseThrough)
 {
   IGraphics& g = OpenEditor();
@@ -407,7 +410,11 @@ TEST_F(LayoutTest, ADroppedFileReachesTheWaveformOrTheDropTargetThroughEverythin
       {"DONATE", 700, 511, kCtrlTagDonateButton},
   };
   for (const Drop& d : drops)
+  {
     EXPECT_EQ(g.GetMouseControl(d.x, d.y), g.GetControlWithTag(d.receiver)) << d.where;
+    // Only the two that load a file accept it; the drag source hears of it.
+    EXPECT_EQ(g.CanDrop(d.x, d.y), d.receiver == kCtrlTagWaveform || d.receiver == kCtrlTagDropTarget) << d.where;
+  }
 
   // An enabled button takes the drop: the pill's play button once enabled.
   g.GetControlWithTag(kCtrlTagPreviewPlay)->SetDisabled(false);

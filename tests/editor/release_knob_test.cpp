@@ -156,6 +156,11 @@ TEST_F(ReleaseKnobTest, TheLimitShowsABadgeAndATooltipAndRepeatsChangeNothing)
       {false, 4410, 44100, false, -1, "Riser Release"},
       {true, 0, 44100, true, 0, "Limited to 0 ms by current Riser Length and tempo"},
       {true, 66, 44100, true, 1, "Limited to 1 ms by current Riser Length and tempo"}, // 1.497 ms
+      // Rounded to the nearest millisecond, halves away from zero.
+      {true, 4389, 44100, true, 100, "Limited to 100 ms by current Riser Length and tempo"}, // 99.52 ms
+      {true, 4387, 44100, true, 99, "Limited to 99 ms by current Riser Length and tempo"},   // 99.48 ms
+      {true, 1, 2000, true, 1, "Limited to 1 ms by current Riser Length and tempo"},         // 0.5 ms
+      {true, 5, 2000, true, 3, "Limited to 3 ms by current Riser Length and tempo"},         // 2.5 ms
       {true, 4410, 0, true, -1, "Riser Release"},
       // The arithmetic is done in double: no overflow for an absurdly long tail.
       {true, INT_MAX, 1000.0, true, INT_MAX, "Limited to 2147483647 ms by current Riser Length and tempo"},
@@ -185,6 +190,7 @@ TEST_F(ReleaseKnobTest, DrawsItsScaleEndsAndTheSteelBadge)
   EXPECT_FLOAT_EQ(zero->x, kBounds.L + 7);
   EXPECT_FLOAT_EQ(zero->y, kBounds.B - 6);
   EXPECT_FLOAT_EQ(top->x, kBounds.R - 11);
+  EXPECT_FLOAT_EQ(top->y, kBounds.B - 6);
   EXPECT_EQ(zero->textStyle.mFGColor, kColorTextSecondary.WithAlpha(178));
   EXPECT_EQ(zero->textStyle.mSize, 9.f);
 

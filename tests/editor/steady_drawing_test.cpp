@@ -1,6 +1,7 @@
 // Frames drawn while nothing but the playhead (or a dragged handle) changes
 // must not allocate: the peaks are reduced once, in the setters, and the
-// drawing scratch keeps its size. The allocation counters of the test support
+// drawing scratch keeps its size. Whole frames and the frames of the frame
+// timer, which draw only the parts that changed over a kept frame, alike. The allocation counters of the test support
 // count what the test's own thread allocates (skipped under the sanitizers).
 // (The stock vector knob is left out: the framework formats its value text
 // anew on every frame.)
@@ -18,6 +19,13 @@ namespace {
 
 using namespace mokan::gui;
 
+// Draws nothing, as if it kept each frame it drew.
+class KeepingBackend : public NullBackend
+{
+public:
+  bool KeepsFrame(int, int, float) const override { return true; }
+};
+
 TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
 {
 #if !MOKAN_COUNT_ALLOCATIONS
@@ -25,7 +33,7 @@ TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
 #else
   gfxtest::TestDelegate dlg;
   dlg.mMakeGraphicsFunc = [&dlg] { return MakeGraphics(dlg, 1024, 620, 60, 1.f); };
-  IGraphics* g = dlg.OpenHeadless(std::make_unique<NullBackend>());
+  IGraphics* g = dlg.OpenHeadless(std::make_unique<KeepingBackend>());
   ASSERT_NE(g, nullptr);
 
   auto* waveform = new mokan::WaveformControl(IRECT(10, 70, 1014, 228));
@@ -43,20 +51,28 @@ TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
   preview->SetData(riser.data(), 48000, 48000);
   preview->mEnabled = true;
   g->OnMouseDown(preview->StartHandleX(), 420, IMouseMod(true));
-  g->Draw(); // the first frame may grow the scratch and make the static texts
+  g->Draw(); // the first frames may grow the scratch and make the static texts
+  waveform->SetPlayhead(0.f);
+  g->OnMouseMove(699, 420, IMouseMod(true));
+  g->ProcessFrame();
 
   int allocations = 0;
+  int partFrames = 0; // frames that drew only parts of the window
   {
     mokan::test::CountingScope counting;
     for (int frame = 0; frame < 20; ++frame)
     {
       waveform->SetPlayhead(frame / 20.f);
       g->OnMouseMove(700 + frame, 420, IMouseMod(true)); // drags the start handle
-      g->Draw();
+      if (frame % 2 == 0)
+        g->Draw();
+      else if (g->ProcessFrame() && !g->GetLastFrameAreas().empty())
+        ++partFrames;
     }
     allocations = counting.Allocations();
   }
   EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(partFrames, 10);
   EXPECT_GT(preview->mDraftStartMs, 0.0) << "the handle was dragged";
 #endif
 }

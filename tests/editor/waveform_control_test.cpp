@@ -156,11 +156,21 @@ TEST_F(WaveformTest, RiserHitTailMarkerAndPlayheadFallWhereTheTimelinePutsThem)
   const RecordedCall* hitLabel = frame.FindText("HIT");
   ASSERT_NE(riserLabel, nullptr);
   ASSERT_NE(hitLabel, nullptr);
+  // Both along the bottom, in the band 4 to 18 pixels above it, vertically
+  // centred there: "RISER" from 8 pixels right of the left edge, "HIT" up to
+  // 8 pixels left of the right edge.
   EXPECT_FLOAT_EQ(riserLabel->x, kBounds.L + 8) << "left-aligned at the view's start";
+  EXPECT_FLOAT_EQ(riserLabel->y, kBounds.B - 11);
+  EXPECT_EQ(riserLabel->textStyle.mAlign, EAlign::Near);
+  EXPECT_EQ(riserLabel->textStyle.mVAlign, EVAlign::Middle);
+  EXPECT_EQ(riserLabel->textStyle.mSize, 11.f);
   EXPECT_EQ(riserLabel->textStyle.mFGColor, kColorGold.WithAlpha(102));
   EXPECT_FLOAT_EQ(hitLabel->x, kBounds.R - 8) << "right-aligned at the view's end";
-  EXPECT_EQ(hitLabel->textStyle.mFGColor, kColorBlue.WithAlpha(102));
   EXPECT_FLOAT_EQ(hitLabel->y, kBounds.B - 11);
+  EXPECT_EQ(hitLabel->textStyle.mAlign, EAlign::Far);
+  EXPECT_EQ(hitLabel->textStyle.mVAlign, EVAlign::Middle);
+  EXPECT_EQ(hitLabel->textStyle.mSize, 11.f);
+  EXPECT_EQ(hitLabel->textStyle.mFGColor, kColorBlue.WithAlpha(102));
 }
 
 TEST_F(WaveformTest, WithoutATotalTheTimelineEndsWhereRiserOrHitEnds)
@@ -292,6 +302,59 @@ TEST_F(WaveformTest, SettersRedrawOnlyOnAChange)
   EXPECT_TRUE(LinesOfColor(DrawFrame(), kColorHighlight).empty());
 }
 
+// While the riser plays only the playhead moves: the view marks the strips
+// it left and reached, and a frame over a kept one draws only the columns
+// there, not the thousand of the whole view.
+TEST_F(WaveformTest, AMovedPlayheadRedrawsOnlyTheStripsItLeftAndReached)
+{
+  std::vector<float> riser(100000);
+  for (size_t i = 0; i < riser.size(); ++i)
+    riser[i] = std::sin(static_cast<float>(i) * 0.01f) * static_cast<float>(i) / 100000.f;
+  view->SetRiserPeaks(riser.data(), 100000);
+  view->SetHitPeaks(riser.data(), 20000);
+  view->SetTimeline(90000, 89000, 10000, 109000);
+  view->SetPlayhead(0.25f);
+  IGraphics& g = *dlg.GetUI();
+  backend->SetKeepsFrames(true);
+  g.Draw();
+  ASSERT_EQ(PeakLines(kColorGold).size(), static_cast<size_t>(XOf(100000, 109000) - kBounds.L));
+
+  const struct
+  {
+    const char* what;
+    float from, to;
+  } moves[] = {
+      {"two pixels on, as at 60 frames a second through 8 s", 0.25f, 0.25f + 2.f / 1004.f},
+      {"a long way on", 0.3f, 0.6f},
+      {"hidden when playback ends", 0.6f, -1.f},
+      {"shown again at the start", -1.f, 0.f},
+  };
+  for (const auto& move : moves)
+  {
+    SCOPED_TRACE(move.what);
+    view->SetPlayhead(move.from);
+    g.Draw();
+    view->SetPlayhead(move.to);
+    ASSERT_TRUE(g.ProcessFrame());
+    ASSERT_EQ(backend->FrameAreas().size(), 1u);
+    const IRECT area = backend->FrameAreas()[0];
+    // Each strip covers the playhead's line and glow: 3 pixels either side.
+    IRECT expected;
+    for (float at : {move.from, move.to})
+      if (at >= 0.f)
+        expected = expected.Union(IRECT(XOf(at, 1.f) - 3.f, kBounds.T, XOf(at, 1.f) + 3.f, kBounds.B));
+    EXPECT_EQ(area, expected.GetPixelAlignedOutward());
+
+    const std::vector<Line> columns = PeakLines(kColorGold);
+    ASSERT_FALSE(columns.empty());
+    EXPECT_LE(columns.size(), static_cast<size_t>(area.W()) + 6);
+    for (const Line& column : columns)
+      EXPECT_TRUE(column.x1 > area.L - 3 && column.x1 < area.R + 3) << column.x1 << " outside " << area.L << " to "
+                                                                    << area.R;
+    EXPECT_EQ(LinesOfColor(*backend, kColorHighlight).size(), move.to >= 0.f ? 1u : 0u);
+  }
+}
+
 TEST_F(WaveformTest, ClearingBothSignalsAndTheTimelineReturnsToTheHint)
 {
   const std::vector<float> riser = Constant(100, 0.5f);
@@ -312,11 +375,11 @@ TEST_F(WaveformTest, ClearingBothSignalsAndTheTimelineReturnsToTheHint)
 TEST_F(WaveformTest, DroppedFilesGoToTheDropFunctionAndClicksDoNothing)
 {
   IGraphics& g = *dlg.GetUI();
-  EXPECT_TRUE(g.OnDrop("/samples/kick.wav", 500, 150)) << "taken, with no drop function yet";
+  EXPECT_FALSE(g.OnDrop("/samples/kick.wav", 500, 150)) << "refused: no drop function yet";
 
   std::vector<std::string> drops;
   view->mDropFunc = [&](const char* path) { drops.emplace_back(path); };
-  g.OnDrop("/samples/kick.wav", 500, 150);
+  EXPECT_TRUE(g.OnDrop("/samples/kick.wav", 500, 150));
   g.OnDrop("", 500, 150);
   view->OnDrop(nullptr);
   EXPECT_EQ(drops, std::vector<std::string>{"/samples/kick.wav"});

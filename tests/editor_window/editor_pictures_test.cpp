@@ -149,6 +149,7 @@ public:
     GetParam(kParamRelease)->InitDouble("Riser Release", 120., 0., 500., 1., "ms");
     mMakeGraphicsFunc = [this] { return MakeGraphics(*this, 1024, 620, 60, 1.f); };
     mLayoutFunc = [](IGraphics* g) { Layout(*g); };
+    mLocateResourceFunc = LocateEditorResource;
   }
 
 private:

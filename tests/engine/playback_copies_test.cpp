@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,20 @@ TEST_P(PlaybackCopyShared, IsTheSourceItselfUnchanged)
 INSTANTIATE_TEST_SUITE_P(HostRates, PlaybackCopyShared,
                          ::testing::Values(0.0, -44100.0, 48000.0, 48000.5, 47999.5,
                                            std::numeric_limits<double>::quiet_NaN(),
-                                           std::numeric_limits<double>::infinity()));
+                                           std::numeric_limits<double>::infinity()),
+                         [](const auto& info) {
+                           // "Host48000_5", "HostMinus44100", "HostNaN".
+                           const double rate = info.param;
+                           if (std::isnan(rate))
+                             return std::string("HostNaN");
+                           if (std::isinf(rate))
+                             return std::string("HostInfinite");
+                           std::ostringstream text;
+                           text << std::fabs(rate);
+                           std::string name = (rate < 0.0 ? "HostMinus" : "Host") + text.str();
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 TEST(PlaybackCopy, ResamplesToHostRate)
 {

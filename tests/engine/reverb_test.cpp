@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -311,9 +313,15 @@ size_t FirstArrival(const Stereo& s, float threshold)
 
 struct PredelayCase
 {
+  const char* name;
   float flavor;
   int32_t expectedLength;
 };
+
+void PrintTo(const PredelayCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class MatrixVerbPredelayTest : public ::testing::TestWithParam<PredelayCase> {};
 
@@ -336,8 +344,10 @@ TEST_P(MatrixVerbPredelayTest, DelaysTheReverbByThePredelayLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavors, MatrixVerbPredelayTest,
-                         ::testing::Values(PredelayCase{0.5f, 2900}, PredelayCase{0.0f, 100},
-                                           PredelayCase{1.0f, 100}));
+                         ::testing::Values(PredelayCase{"HalfFlavor", 0.5f, 2900},
+                                           PredelayCase{"FlavorZero", 0.0f, 100},
+                                           PredelayCase{"FullFlavor", 1.0f, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatrixVerbTest, StateCarriesOverBetweenCalls)
 {

@@ -11,6 +11,7 @@
 #include "engine/stretch.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/reference_render.h"
+#include "tests/support/mutex_waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ namespace {
 
 namespace ref = mokan::reference;
 using mokan::MokanProcessor;
+using mokan::test::HasWaiter;
 using mokan::test::WaitIdle;
 using mokan::test::WaitUntil;
 
@@ -279,23 +281,13 @@ TEST(RiserReferenceTest, SynchronousRestretchAfterLushChangeRendersTheNewLush)
   ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, after);
 }
 
-#if defined(__GLIBC__)
-// True while another thread waits for the mutex that the caller holds: glibc
-// sets the lock word of a contended mutex to 2.
-bool HasWaiter(std::mutex& mutex)
-{
-  return __atomic_load_n(&mutex.native_handle()->__data.__lock, __ATOMIC_RELAXED) > 1;
-}
-#endif
-
 // A render overtaken after its reverb, while it waits for the lock to write the
 // cache, must leave the cache empty: a buffer made from old settings would
 // otherwise feed every later re-stretch.
 TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
 {
-#if !defined(__GLIBC__)
-  GTEST_SKIP() << "needs glibc's mutex lock word to see the render wait for the lock";
-#else
+  if (!mokan::test::kCanSeeMutexWaiters)
+    GTEST_SKIP() << "needs glibc's mutex lock word to see the render wait for the lock";
   const auto& hit = LoudHit();
   // The test must hold the lock before the render reaches its cache write; a
   // render that got there first (the test thread was not scheduled for the
@@ -331,7 +323,6 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     return;
   }
   GTEST_SKIP() << "the render reached its cache write before the test could hold it back, five times";
-#endif
 }
 
 // The engine whose render StretchThenOvertake overtakes, once.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct TimingCase
@@ -12,6 +14,11 @@ struct TimingCase
   int riserFrames, crossfadeHalfFrames, releaseFrames, tailFrames, fadeFrames;
   double ratio;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 constexpr int kFixed = mokan::kTransitionFixedRelease;
 constexpr int kBeat = mokan::kTransitionBeatTail;

@@ -134,12 +134,16 @@ TEST_F(SampleLoaderFileTest, MissingFilePassesThePreCheckButFailsToOpen)
   ExpectLoadFailure(mokan::LoadSample(path), OpenFailureText(path));
 }
 
+// The pre-check looks at the first twelve bytes only: it refuses what does
+// not start like a WAV or AIFF file and leaves a damaged file that does to
+// the load.
 TEST_F(SampleLoaderFileTest, FilesThatDoNotParseAsWavOrAiff)
 {
   struct Case
   {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    std::string preCheck;
   };
   const std::string text = "this is not audio, just some text that happens to be in a file";
   RawWavFile unknownTag; // MPEG layer 3 tag, unknown to the reader
@@ -150,18 +154,23 @@ TEST_F(SampleLoaderFileTest, FilesThatDoNotParseAsWavOrAiff)
   std::vector<std::uint8_t> cutHeaderBytes = BuildRawWav(cutHeader);
   cutHeaderBytes.resize(30);
 
+  std::vector<std::uint8_t> elevenBytes = cutHeaderBytes;
+  elevenBytes.resize(11);
+
   const Case cases[] = {
-      {"garbage.wav", std::vector<std::uint8_t>(text.begin(), text.end())},
-      {"zero-bytes.wav", {}},
-      {"cut-header.wav", cutHeaderBytes},
-      {"unknown-tag.wav", BuildRawWav(unknownTag)},
+      {"garbage.wav", std::vector<std::uint8_t>(text.begin(), text.end()), kUnreadableText},
+      {"zero-bytes.wav", {}, kUnreadableText},
+      {"eleven-bytes.wav", elevenBytes, kUnreadableText},
+      {"cut-header.wav", cutHeaderBytes, ""},
+      {"unknown-tag.wav", BuildRawWav(unknownTag), ""},
+      {"comments.aiff", mokan::test::BuildAiffWithCommentChunk(), ""},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     const std::string path = mDir.file(c.name);
     ASSERT_TRUE(WriteBytesToFile(path, c.bytes));
-    EXPECT_EQ(mokan::GetAudioFileLoadError(path), kUnreadableText);
+    EXPECT_EQ(mokan::GetAudioFileLoadError(path), c.preCheck);
     ExpectLoadFailure(mokan::LoadSample(path), OpenFailureText(path));
   }
 }
@@ -171,8 +180,8 @@ TEST_F(SampleLoaderFileTest, FilesThatDoNotParseAsWavOrAiff)
 enum class Outcome
 {
   kLoads,
-  kShortText,    // refused by both with the short unsupported text
-  kEncodingText, // refused by both with the encoding text
+  kShortText,    // passes the pre-check; the load refuses it with the short unsupported text
+  kEncodingText, // passes the pre-check; the load refuses it with the encoding text
   kNotOpened     // pre-check: unreadable text; load: open-failure text
 };
 
@@ -207,12 +216,13 @@ TEST_P(SampleLoaderFormatTest, LoadsAcceptedEncodingsAndWordsTheRefusals)
   const mokan::SampleLoadResult result = mokan::LoadSample(path);
   switch (c.outcome)
   {
+    // The pre-check leaves the encoding to the load.
     case Outcome::kShortText:
-      EXPECT_EQ(preCheck, kShortText);
+      EXPECT_EQ(preCheck, "");
       ExpectLoadFailure(result, kShortText);
       return;
     case Outcome::kEncodingText:
-      EXPECT_EQ(preCheck, kEncodingText);
+      EXPECT_EQ(preCheck, "");
       ExpectLoadFailure(result, kEncodingText);
       return;
     case Outcome::kNotOpened:

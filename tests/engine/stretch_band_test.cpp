@@ -2,6 +2,7 @@
 // analysis reads past its own buffers and returns NaN, infinities or output
 // that changes from run to run, and the ratios around it.
 #include "engine/stretch.h"
+#include "tests/support/engine_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,6 +43,11 @@ struct BandCase
   double ratio;
 };
 
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+  *os << c.frames << " frames x " << c.ratio;
+}
+
 const BandCase kBandCases[] = {
     // Below, at and just above 1/16, across the band to 1/8 and beyond.
     {20000, 0.0620}, {20000, 0.0625}, {20000, 0.0626}, {20000, 0.07}, {20000, 0.08},
@@ -55,39 +64,48 @@ bool BitIdentical(const std::vector<float>& a, const std::vector<float>& b)
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-class StretchBandTest : public ::testing::TestWithParam<EStretchQuality> {};
+class StretchBandTest : public ::testing::TestWithParam<std::tuple<BandCase, EStretchQuality>> {};
 
 TEST_P(StretchBandTest, ExactFiniteRepeatableAndSilentOnStderr)
 {
-  const EStretchQuality quality = GetParam();
-  for (const BandCase& c : kBandCases)
-  {
-    SCOPED_TRACE(testing::Message() << c.frames << " frames, ratio " << c.ratio);
-    const std::vector<float> inL = DecayingNoise(c.frames, 1);
-    const std::vector<float> inR = DecayingNoise(c.frames, 2);
+  const auto& [c, quality] = GetParam();
+  const std::vector<float> inL = DecayingNoise(c.frames, 1);
+  const std::vector<float> inR = DecayingNoise(c.frames, 2);
 
-    // The library's "MovingMedian: NaN encountered" bypasses every logger;
-    // nothing may reach stderr.
-    testing::internal::CaptureStderr();
-    std::vector<float> firstL, firstR, secondL, secondR;
-    mokan::stretchBufferStereo(inL, inR, c.ratio, firstL, firstR, kRate, quality);
-    mokan::stretchBufferStereo(inL, inR, c.ratio, secondL, secondR, kRate, quality);
-    const std::string printed = testing::internal::GetCapturedStderr();
+  // The library's "MovingMedian: NaN encountered" bypasses every logger;
+  // nothing may reach stderr.
+  testing::internal::CaptureStderr();
+  std::vector<float> firstL, firstR, secondL, secondR;
+  mokan::stretchBufferStereo(inL, inR, c.ratio, firstL, firstR, kRate, quality);
+  mokan::stretchBufferStereo(inL, inR, c.ratio, secondL, secondR, kRate, quality);
+  const std::string printed = testing::internal::GetCapturedStderr();
 
-    const std::size_t expected = static_cast<std::size_t>(std::max(1L, std::lround(c.frames * c.ratio)));
-    ASSERT_EQ(firstL.size(), expected);
-    ASSERT_EQ(firstR.size(), expected);
-    const auto finite = [](float v) { return std::isfinite(v) && std::fabs(v) < 4.0f; };
-    EXPECT_TRUE(std::all_of(firstL.begin(), firstL.end(), finite));
-    EXPECT_TRUE(std::all_of(firstR.begin(), firstR.end(), finite));
-    EXPECT_TRUE(BitIdentical(firstL, secondL));
-    EXPECT_TRUE(BitIdentical(firstR, secondR));
-    EXPECT_EQ(printed, "");
-  }
+  const std::size_t expected = static_cast<std::size_t>(std::max(1L, std::lround(c.frames * c.ratio)));
+  ASSERT_EQ(firstL.size(), expected);
+  ASSERT_EQ(firstR.size(), expected);
+  const auto finite = [](float v) { return std::isfinite(v) && std::fabs(v) < 4.0f; };
+  EXPECT_TRUE(std::all_of(firstL.begin(), firstL.end(), finite));
+  EXPECT_TRUE(std::all_of(firstR.begin(), firstR.end(), finite));
+  EXPECT_TRUE(BitIdentical(firstL, secondL));
+  EXPECT_TRUE(BitIdentical(firstR, secondR));
+  EXPECT_EQ(printed, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Qualities, StretchBandTest, ::testing::Values(kStretchQualityHigh, kStretchQualityLow),
-                         [](const auto& info) { return std::string(info.param == kStretchQualityLow ? "Low" : "High"); });
+// "High_20000_frames_x0_0626": quality, input length and ratio.
+std::string BandCaseName(const testing::TestParamInfo<std::tuple<BandCase, EStretchQuality>>& info)
+{
+  const auto& [c, quality] = info.param;
+  std::ostringstream name;
+  name << (quality == kStretchQualityLow ? "Low" : "High") << "_" << c.frames << "_frames_x" << c.ratio;
+  std::string text = name.str();
+  std::replace(text.begin(), text.end(), '.', '_');
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, StretchBandTest,
+                         ::testing::Combine(::testing::ValuesIn(kBandCases),
+                                            ::testing::Values(kStretchQualityHigh, kStretchQualityLow)),
+                         BandCaseName);
 
 TEST(StretchInput, NonFiniteSamplesGiveNoOutputAndNothingOnStderr)
 {

@@ -15,6 +15,33 @@ using mokan::kStretchQualityLow;
 constexpr double kFaultyHighBandLow = 1.0 / 16.0;
 constexpr double kFaultyHighBandHigh = 1.0 / 8.0;
 
+// The plan ends at exactly outFrames, and every pass's real ratio (its
+// target over the frame count before it) lies within the quality's limits,
+// for High also outside the band where the library misbehaves.
+testing::AssertionResult PlanEndsExactlyWithinLimits(int inFrames, int outFrames, EStretchQuality quality,
+                                                     const std::vector<int>& targets)
+{
+  const char* name = quality == kStretchQualityLow ? "Low" : "High";
+  if (targets.empty())
+    return testing::AssertionFailure() << inFrames << " -> " << outFrames << " (" << name << "): no pass";
+  if (targets.back() != outFrames)
+    return testing::AssertionFailure() << inFrames << " -> " << outFrames << " (" << name << "): ends at "
+                                       << targets.back();
+  const mokan::StretchPassLimits limits = mokan::StretchPassLimitsForQuality(quality);
+  int from = inFrames;
+  for (const int to : targets)
+  {
+    const double ratio = static_cast<double>(to) / from;
+    const bool inFaultyBand =
+        quality != kStretchQualityLow && ratio > kFaultyHighBandLow && ratio < kFaultyHighBandHigh;
+    if (to < 1 || ratio < limits.minRatio || ratio > limits.maxRatio || inFaultyBand)
+      return testing::AssertionFailure() << inFrames << " -> " << outFrames << " (" << name << "): the pass "
+                                         << from << " -> " << to << " has ratio " << ratio;
+    from = to;
+  }
+  return testing::AssertionSuccess();
+}
+
 struct PlanCase
 {
   int inFrames;
@@ -50,24 +77,46 @@ TEST(StretchPasses, EveryPassStaysWithinItsQualitysLimitsAndTheLastEndsExactly)
     SCOPED_TRACE(testing::Message() << c.inFrames << " -> " << c.outFrames << " frames, "
                                     << (c.quality == kStretchQualityLow ? "Low" : "High"));
     const std::vector<int> targets = mokan::PlanStretchPasses(c.inFrames, c.outFrames, c.quality);
-    ASSERT_FALSE(targets.empty());
     EXPECT_EQ(static_cast<int>(targets.size()), c.expectedPasses);
-    EXPECT_EQ(targets.back(), c.outFrames);
-
-    const mokan::StretchPassLimits limits = mokan::StretchPassLimitsForQuality(c.quality);
-    int from = c.inFrames;
-    for (const int to : targets)
-    {
-      const double ratio = static_cast<double>(to) / from;
-      EXPECT_GE(ratio, limits.minRatio) << from << " -> " << to;
-      EXPECT_LE(ratio, limits.maxRatio) << from << " -> " << to;
-      if (c.quality == kStretchQualityHigh)
-      {
-        EXPECT_FALSE(ratio > kFaultyHighBandLow && ratio < kFaultyHighBandHigh) << from << " -> " << to;
-      }
-      from = to;
-    }
+    EXPECT_TRUE(PlanEndsExactlyWithinLimits(c.inFrames, c.outFrames, c.quality, targets));
   }
+}
+
+// Lengths where the even split, rounded to whole frames, puts one pass past
+// its quality's limit: from one frame, 4081^(1/3) rounds to 16 and
+// 4081^(2/3) to 255, leaving 4081 / 255 > 16 for the last of three passes;
+// 211 frames into one leave 15 / 4 < 1/6 for a High pass. Very short
+// reversed buffers (one frame is what a silent hit leaves) and squeezes into
+// one frame are where rounding weighs most.
+TEST(StretchPasses, RoundingAPassToWholeFramesNeverPushesItPastItsLimit)
+{
+  const struct
+  {
+    int inFrames;
+    int outFrames;
+    EStretchQuality quality;
+  } cases[] = {
+      {1, 4081, kStretchQualityHigh}, {1, 4081, kStretchQualityLow},  {1, 4084, kStretchQualityLow},
+      {4081, 1, kStretchQualityLow},  {211, 1, kStretchQualityHigh},  {1253, 1, kStretchQualityHigh},
+      {1292, 1, kStretchQualityHigh}, {7449, 1, kStretchQualityHigh},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_TRUE(PlanEndsExactlyWithinLimits(c.inFrames, c.outFrames, c.quality,
+                                            mokan::PlanStretchPasses(c.inFrames, c.outFrames, c.quality)));
+  }
+}
+
+TEST(StretchPasses, EveryPlanFromOrIntoAFewFramesEndsExactlyWithinTheLimits)
+{
+  for (const EStretchQuality quality : {kStretchQualityHigh, kStretchQualityLow})
+    for (int few = 1; few <= 16; ++few)
+      for (int many = 1; many <= 8192; ++many)
+      {
+        // Stops at the first bad plan of each kind; one message is enough.
+        ASSERT_TRUE(PlanEndsExactlyWithinLimits(few, many, quality, mokan::PlanStretchPasses(few, many, quality)));
+        ASSERT_TRUE(PlanEndsExactlyWithinLimits(many, few, quality, mokan::PlanStretchPasses(many, few, quality)));
+      }
 }
 
 TEST(StretchPasses, HighKeepsAMarginAboveTheFaultyBand)

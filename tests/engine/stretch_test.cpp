@@ -1,5 +1,6 @@
 #include "engine/stretch.h"
 #include "engine/stretch_options.h"
+#include "tests/support/engine_printers.h"
 
 #include <gtest/gtest.h>
 #include <rubberband/RubberBandStretcher.h>
@@ -126,6 +127,8 @@ const LengthCase kLengthCases[] = {
     {"Ratio32TwoPasses", 441, 441, 32.0, kRate, 14112},
     {"OneFrameHalved", 1, 1, 0.5, kRate, 1},
     {"OneFrameTimes1000", 1, 1, 1000.0, kRate, 1000},
+    // The even split of three passes would round to a last pass above 16x.
+    {"OneFrameTimes4081", 1, 1, 4081.0, kRate, 4081},
     {"TwoFramesTimes7", 2, 2, 7.0, kRate, 14},
     {"TwoFramesTimes0_2", 2, 2, 0.2, kRate, 1},
     {"ThreeFramesTimes10000FourPasses", 3, 3, 10000.0, kRate, 30000},

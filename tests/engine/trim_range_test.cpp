@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,11 @@ struct TrimCase
   int expectedStart;
   int expectedEnd;
 };
+
+void PrintTo(const TrimCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class TrimRuleTest : public ::testing::TestWithParam<TrimCase> {};
 
@@ -46,6 +52,12 @@ const TrimCase kTrimCases[] = {
     {"ZeroRate", 1000, 0.0, 1.0, 1.0, 0, 0},
     {"NegativeRate", 1000, -48000.0, 1.0, 1.0, 0, 0},
     {"MinimumAt22050Is221", 221, 22050.0, 1.0, 1.0, 0, 221},
+    // 10 ms are not a whole number of frames here: the minimum is rounded up
+    // even where the fraction is below a half (110.25 and 441.01 frames).
+    {"MinimumAt11025Is111", 111, 11025.0, 5.0, 5.0, 0, 111},
+    {"EndLongerThanSampleAt11025Leaves111", 11025, 11025.0, 0.0, 5000.0, 0, 111},
+    {"StartLongerThanSampleAt11025Leaves111", 11025, 11025.0, 5000.0, 0.0, 10914, 11025},
+    {"EndLongerThanSampleAt44101Leaves442", 44101, 44101.0, 0.0, 5000.0, 0, 442},
     {"Huge trims do not overflow", 48000, 48000.0, 1e300, 1e300, 0, 480},
     {"NaN trims cut nothing", 48000, 48000.0, std::nan(""), std::nan(""), 0, 48000},
 };
@@ -61,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimRuleTest, ::testing::ValuesIn(kTrimCases),
 
 TEST(TrimRule, RangeNeverShorterThanMinimum)
 {
-  for (double rate : {22050.0, 44100.0, 48000.0, 96000.0})
+  for (double rate : {11025.0, 22050.0, 44100.0, 44101.0, 48000.0, 96000.0})
     for (double start = 0.0; start < 1200.0; start += 97.3)
       for (double end = 0.0; end < 1200.0; end += 101.9)
       {

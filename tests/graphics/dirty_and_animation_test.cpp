@@ -1,5 +1,9 @@
 #include "graphics_fixture.h"
 
+#include <array>
+#include <functional>
+#include <vector>
+
 namespace gfxtest {
 namespace {
 
@@ -78,6 +82,70 @@ TEST_F(DirtyTest, EachControlIsClippedToItsRectangleRoundedOutward)
   ASSERT_EQ(fill.kind, RecordedCall::EKind::Fill);
   EXPECT_TRUE(fill.clipped);
   EXPECT_EQ(fill.clip, IRECT(400, 20, 501, 61));
+}
+
+// With a back end that keeps its last frame, a frame draws again only the
+// parts of the window that changed: every control over such a part, clipped
+// to it, and nothing else. Whatever could have changed elsewhere (a resize,
+// an overlay, a control that moved) makes the frame whole again.
+TEST_F(DirtyTest, AFrameDrawsAgainOnlyThePartsThatChanged)
+{
+  IGraphics& g = *dlg.GetUI();
+  // Fills its rectangle, so the recording shows where it was drawn and clipped.
+  auto fill = [](ILambdaControl*, IGraphics& gr, IRECT& r) { gr.FillRect(COLOR_RED, r); };
+  auto* over = Attach(new ILambdaControl(IRECT(50, 50, 250, 90), fill));
+  auto* wide = Attach(new ProbeControl(IRECT(0, 300, 1024, 620)));
+  backend->SetKeepsFrames(true);
+  g.Draw();
+
+  auto frame = [&](const std::function<void()>& change) {
+    const int controlDraws = control->draws, peerDraws = peer->draws, wideDraws = wide->draws;
+    change();
+    EXPECT_TRUE(g.ProcessFrame());
+    EXPECT_EQ(g.GetLastFrameAreas(), backend->FrameAreas());
+    return std::array<int, 3>{control->draws - controlDraws, peer->draws - peerDraws, wide->draws - wideDraws};
+  };
+  using Areas = std::vector<IRECT>;
+
+  // Part of one control, rounded outward to whole pixels: only that control.
+  EXPECT_EQ(frame([&] { control->SetDirtyArea(IRECT(20.5f, 20.5f, 30.2f, 40.f)); }), (std::array<int, 3>{1, 0, 0}));
+  EXPECT_EQ(backend->FrameAreas(), (Areas{IRECT(20, 20, 31, 40)}));
+  EXPECT_EQ(backend->CountCalls(RecordedCall::EKind::Fill), 0) << "the control above lies elsewhere";
+
+  // A part under another control: that one is drawn too, clipped to the part.
+  EXPECT_EQ(frame([&] { control->SetDirtyArea(IRECT(60, 60, 70, 70)); }), (std::array<int, 3>{1, 0, 0}));
+  ASSERT_EQ(backend->CountCalls(RecordedCall::EKind::Fill), 1);
+  EXPECT_EQ(backend->Calls().back().clip, IRECT(60, 60, 70, 70));
+
+  // Areas add up on a control until it is drawn; parts that touch are drawn as one.
+  frame([&] {
+    control->SetDirtyArea(IRECT(20, 20, 30, 30));
+    control->SetDirtyArea(IRECT(30, 20, 40, 30));
+    peer->SetDirtyArea(IRECT(210, 20, 220, 30));
+  });
+  EXPECT_EQ(backend->FrameAreas(), (Areas{IRECT(20, 20, 40, 30), IRECT(210, 20, 220, 30)}));
+
+  // A whole small control is a part too; its area after a whole redraw is its rectangle.
+  EXPECT_EQ(frame([&] { peer->SetDirty(false); }), (std::array<int, 3>{0, 1, 0}));
+  EXPECT_EQ(backend->FrameAreas(), (Areas{IRECT(200, 10, 300, 110)}));
+  // Once drawn, nothing is dirty: no frame.
+  EXPECT_FALSE(g.ProcessFrame());
+
+  // Whole frames: most of the window changed, everything is dirty, or a control moved.
+  EXPECT_EQ(frame([&] { wide->SetDirty(false); }), (std::array<int, 3>{1, 1, 1}));
+  EXPECT_TRUE(backend->FrameAreas().empty());
+  EXPECT_EQ(frame([&] { g.SetAllControlsDirty(); }), (std::array<int, 3>{1, 1, 1}));
+  EXPECT_EQ(frame([&] { over->SetTargetAndDrawRECTs(IRECT(50, 50, 260, 90)); }), (std::array<int, 3>{1, 1, 1}));
+  // A hidden control's part is drawn again without it (what lay beneath shows).
+  EXPECT_EQ(frame([&] { control->Hide(true); }), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(backend->FrameAreas(), (Areas{IRECT(10, 10, 110, 110)}));
+  ASSERT_EQ(backend->CountCalls(RecordedCall::EKind::Fill), 1);
+  EXPECT_EQ(backend->Calls().back().clip, IRECT(50, 50, 110, 90));
+
+  // A back end that shows each frame anew gets whole frames only.
+  backend->SetKeepsFrames(false);
+  EXPECT_EQ(frame([&] { peer->SetDirtyArea(IRECT(210, 20, 220, 30)); }), (std::array<int, 3>{0, 1, 1}));
+  EXPECT_TRUE(backend->FrameAreas().empty());
 }
 
 TEST_F(DirtyTest, ButtonClickAnimationEndsAfterItsDurationAndResetsTheValue)

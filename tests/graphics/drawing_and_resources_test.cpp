@@ -61,6 +61,20 @@ TEST_F(DrawingTest, ResourcesAreFoundByFileName)
   EXPECT_FALSE(g.LoadBitmap("missing.png").IsValid());
 }
 
+TEST_F(DrawingTest, TheDelegatesOwnLookupIsAskedInsteadOfTheServices)
+{
+  const char own[3] = {7, 8, 9};
+  dlg.mLocateResourceFunc = [&own](const char* name) {
+    return std::strcmp(name, "Own.ttf") == 0 ? IResourceData{own, sizeof(own)} : IResourceData{};
+  };
+  IGraphics& g = *dlg.GetUI();
+  EXPECT_TRUE(g.LoadFont("Own", "Own.ttf"));
+  EXPECT_FALSE(g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf")) << "the services' lookup is not asked";
+  EXPECT_FALSE(g.LoadBitmap("logo.png").IsValid());
+  dlg.mLocateResourceFunc = nullptr;
+  EXPECT_TRUE(g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf")) << "without its own, the services'";
+}
+
 TEST_F(DrawingTest, BitmapControlDrawsAtNaturalSizeAndAnEmptyBitmapDrawsNothing)
 {
   IGraphics& g = *dlg.GetUI();

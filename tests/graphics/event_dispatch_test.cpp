@@ -194,7 +194,7 @@ TEST_F(EventDispatchTest, PressOnParameterControlIsOneGestureUntilRelease)
   EXPECT_TRUE(dlg.gestures.empty());
 }
 
-TEST(ControlDefaults, DefaultDropIsSwallowedByTheControl)
+TEST(ControlDefaults, DefaultDropIsSwallowedByTheControlAndRefused)
 {
   class Plain : public IControl
   {
@@ -210,8 +210,10 @@ TEST(ControlDefaults, DefaultDropIsSwallowedByTheControl)
   g->AttachControl(beneath);
   g->AttachControl(new Plain(IRECT(0, 0, 50, 50)));
 
-  EXPECT_TRUE(g->OnDrop("/tmp/x.wav", 10, 10));
+  EXPECT_FALSE(g->CanDrop(10, 10));
+  EXPECT_FALSE(g->OnDrop("/tmp/x.wav", 10, 10)) << "kept from the control beneath, and refused";
   EXPECT_EQ(beneath->Count("drop"), 0);
+  EXPECT_TRUE(g->CanDrop(80, 80));
   EXPECT_TRUE(g->OnDrop("/tmp/x.wav", 80, 80));
   EXPECT_EQ(beneath->Count("drop"), 1);
 }

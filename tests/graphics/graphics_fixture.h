@@ -91,6 +91,7 @@ public:
   }
   void OnMouseWheel(float x, float y, const IMouseMod&, float) override { Log("wheel", x, y); }
   void OnDrop(const char* path) override { events.push_back(std::string("drop ") + path); }
+  bool AcceptsDrops() const override { return true; }
 
   int Count(const std::string& name) const
   {

@@ -38,6 +38,11 @@ struct DragCase
   double expectedPercent;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class KnobDragArithmetic : public KnobDragTest, public ::testing::WithParamInterface<DragCase>
 {
 };

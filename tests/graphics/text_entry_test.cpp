@@ -71,6 +71,11 @@ struct EntryCase
   double expected; // the parameter's value afterwards
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class TextEntryRules : public TextEntryTest, public ::testing::WithParamInterface<EntryCase>
 {
 };

@@ -10,6 +10,7 @@
 #include "framework/platform/PlatformServices.h"
 #include "framework/platform/X11GLWindow.h"
 #include "framework/platform/X11PlatformWindow.h"
+#include "resources/EmbeddedResources.h"
 #include "tests/platform/x_test_support.h"
 #include "tests/platform/xdnd_drag_source.h"
 #include "tests/support/temp_dir.h"
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <cstdint>
 #include <string>
@@ -57,6 +59,7 @@ public:
   using IControl::IControl;
   void Draw(IGraphics&) override {}
   void OnDrop(const char* path) override { drops.emplace_back(path); }
+  bool AcceptsDrops() const override { return true; }
   std::vector<std::string> drops;
 };
 
@@ -81,6 +84,11 @@ public:
     GetParam(2)->InitEnum("Quality", 0, {"HIGH", "LOW"});
     mMakeGraphicsFunc = [this] { return MakeGraphics(*this, 1024, 620, 60, 1.f); };
     mLayoutFunc = [this](IGraphics* g) { Layout(*g); };
+    // The fonts embedded in the test program.
+    mLocateResourceFunc = [](const char* fileName) {
+      const EmbeddedResource* font = LocateResource(fileName);
+      return font ? IResourceData{font->data, static_cast<int>(font->size)} : IResourceData{};
+    };
   }
 
   int layouts = 0;
@@ -280,6 +288,11 @@ TEST_F(EditorWindowTest, ADropReachesTheControlUnderThePoint)
 {
   auto* area = Control<DropRecorder>(kDropArea);
   ASSERT_NE(area, nullptr);
+  struct Replies
+  {
+    bool accepted = false; // the status while dragging over the point
+    bool done = false;     // the finish after the drop
+  };
   auto dropAt = [&](const char* data, int x, int y) {
     DragSource source(data);
     source.Enter(WindowId(), {"text/uri-list"});
@@ -293,14 +306,25 @@ TEST_F(EditorWindowTest, ADropReachesTheControlUnderThePoint)
       source.Pump();
       return source.finished.has_value();
     }));
+    Replies replies;
+    replies.accepted = source.status && (source.status->flags & 1) != 0;
+    replies.done = source.finished && (source.finished->flags & 1) != 0;
+    return replies;
   };
 
-  dropAt("file:///home/user/My%20Samples/riser.aiff\r\n", 100, 350);
+  Replies replies = dropAt("file:///home/user/My%20Samples/riser.aiff\r\n", 100, 350);
+  EXPECT_TRUE(replies.accepted);
+  EXPECT_TRUE(replies.done);
   EXPECT_THAT(area->drops, ::testing::ElementsAre("/home/user/My Samples/riser.aiff"));
 
-  dropAt("file:///tmp/on-the-knob.wav\r\n", 440, 440);
-  dropAt("file:///tmp/on-the-panel.wav\r\n", 60, 35); // ignores the mouse: the background gets it
-  dropAt("https://example.com/remote.wav\r\n", 100, 350);
+  replies = dropAt("file:///tmp/on-the-knob.wav\r\n", 440, 440);
+  EXPECT_FALSE(replies.accepted) << "the knob does nothing with a drop";
+  EXPECT_FALSE(replies.done);
+  replies = dropAt("file:///tmp/on-the-panel.wav\r\n", 60, 35); // ignores the mouse: nothing beneath takes it
+  EXPECT_FALSE(replies.accepted);
+  replies = dropAt("https://example.com/remote.wav\r\n", 100, 350);
+  EXPECT_TRUE(replies.accepted) << "the drop area takes files, which the drag turns out not to hold";
+  EXPECT_FALSE(replies.done);
   EXPECT_EQ(area->drops.size(), 1u) << "the knob swallows its drop; remote files are refused";
 }
 
@@ -371,6 +395,56 @@ TEST_F(EditorWindowTest, FileDialogsRunForTheWindowAndReportOnItsLoop)
   EXPECT_EQ(chosenName, "/x/chosen.wav");
   EXPECT_EQ(chosenFolder, "/x");
   EXPECT_EQ(mWindow->NOpenFileDialogs(), 0);
+}
+
+// Counts the times it is drawn.
+class DrawCounter : public IControl
+{
+public:
+  DrawCounter() : IControl(IRECT(0, 0, 4, 4)) {}
+  void Draw(IGraphics&) override { ++draws; }
+  int draws = 0;
+};
+
+// Unmapped (iconified, or hidden with the host window it lies in), the
+// window draws nothing, however dirty; file dialogs still report. Mapped
+// again, it draws at once.
+TEST_F(EditorWindowTest, DrawsOnlyWhileItCanBeSeen)
+{
+  auto* counter = new DrawCounter();
+  mGraphics->AttachControl(counter);
+  ASSERT_TRUE(Native().CanBeSeen());
+  ASSERT_TRUE(Pump([&] { return counter->draws > 0; })) << "drawn by the frame timer";
+
+  InputSender other(WindowId());
+  XUnmapWindow(other.GetDisplay(), WindowId());
+  XSync(other.GetDisplay(), False);
+  ASSERT_TRUE(Pump([&] { return !Native().CanBeSeen(); }));
+  const int draws = counter->draws;
+  counter->SetDirty(false);
+
+  mokan::test::TempDir folder;
+  const std::string program = folder.file("zenity");
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nprintf '%s\\n' /x/chosen.wav\n";
+  }
+  chmod(program.c_str(), 0755);
+  WDL_String name, path("/x");
+  bool done = false;
+  PromptForFileWithZenity(name, path, EFileAction::Open, "wav", [&](const WDL_String&, const WDL_String&) { done = true; },
+                          program);
+  ASSERT_TRUE(Pump([&] { return done; })) << "a dialog's answer arrives while the window is hidden";
+  // A frame would be drawn within 17 ms; look for a while longer.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until)
+    Native().RunOnce(10);
+  EXPECT_EQ(counter->draws, draws) << "nothing is drawn while the window cannot be seen";
+
+  XMapWindow(other.GetDisplay(), WindowId());
+  XSync(other.GetDisplay(), False);
+  ASSERT_TRUE(Pump([&] { return counter->draws > draws; })) << "mapped again, it draws";
+  EXPECT_TRUE(Native().CanBeSeen());
 }
 
 } // namespace

@@ -1,10 +1,9 @@
-// The services the platform installs into the graphics layer: resources, URL opening and the file
+// The services the platform installs into the graphics layer: windows, URL opening and the file
 // dialog without an editor window.
 #include "framework/core/WDL_String.h"
 #include "framework/graphics/IGraphicsPlatform.h"
 #include "framework/platform/ChildProcess.h"
 #include "framework/platform/PlatformServices.h"
-#include "resources/EmbeddedResources.h"
 #include "tests/platform/fake_zenity.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,18 +31,13 @@ std::string FakeOpener(const mokan::test::TempDir& folder)
   return program;
 }
 
-TEST(PlatformServices, InstalledServicesFindTheEmbeddedResources)
+TEST(PlatformServices, InstallsWindowsDialogsAndUrlOpening)
 {
   InstallPlatformServices();
   IGraphicsServices& services = GetGraphicsServices();
-  ASSERT_TRUE(services.makeWindow);
-  ASSERT_TRUE(services.promptForFile);
-  ASSERT_TRUE(services.openURL);
-  ASSERT_TRUE(services.locateResource);
-  const IResourceData font = services.locateResource("Roboto-Bold.ttf");
-  ASSERT_TRUE(font.IsValid());
-  EXPECT_EQ(font.data, LocateResource("Roboto-Bold.ttf")->data);
-  EXPECT_FALSE(services.locateResource("missing.png").IsValid());
+  EXPECT_TRUE(services.makeWindow);
+  EXPECT_TRUE(services.promptForFile);
+  EXPECT_TRUE(services.openURL);
 }
 
 TEST(OpenURL, TheUrlReachesTheOpenerVerbatimAndTheOpenerIsReaped)

@@ -241,5 +241,75 @@ TEST(X11Window, LivesInsideAHostWindowAndSurvivesItsDestruction)
   EXPECT_FALSE(error.empty());
 }
 
+// Whether the window can be seen follows its own map state and that of every
+// host window it lies in, also after the host moves it into another window.
+TEST(X11Window, FollowsWhetherItCanBeSeenThroughTheHostWindowsItLiesIn)
+{
+  MOKAN_SKIP_WITHOUT_DISPLAY();
+  InputSender host(0);
+  Display* hostDisplay = host.GetDisplay();
+  const ::Window root = DefaultRootWindow(hostDisplay);
+  const ::Window top = XCreateSimpleWindow(hostDisplay, root, 0, 0, 500, 400, 0, 0, 0);
+  const ::Window inner = XCreateSimpleWindow(hostDisplay, top, 0, 0, 450, 350, 0, 0, 0);
+  const ::Window other = XCreateSimpleWindow(hostDisplay, root, 0, 0, 500, 400, 0, 0, 0);
+  XMapWindow(hostDisplay, inner);
+  XSync(hostDisplay, False);
+
+  WindowOptions options;
+  options.width = 400;
+  options.height = 300;
+  options.parent = inner;
+  OpenWindow w(options);
+  ASSERT_TRUE(w.window);
+  EXPECT_FALSE(w.window->CanBeSeen()) << "the host's top window is not mapped yet";
+  const auto seen = [&](bool expected) {
+    return PumpUntil(*w.window, [&] { return w.window->CanBeSeen() == expected; });
+  };
+
+  XMapWindow(hostDisplay, top);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(true)) << "the host shows its window";
+  XUnmapWindow(hostDisplay, top);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(false)) << "the host hides its top window";
+  XMapWindow(hostDisplay, top);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(true));
+  XUnmapWindow(hostDisplay, inner);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(false)) << "the host hides the window the editor lies in";
+  XMapWindow(hostDisplay, inner);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(true));
+
+  // Moved into another host window that is not mapped, then shown there.
+  XReparentWindow(hostDisplay, inner, other, 0, 0);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(false)) << "moved into a hidden window";
+  XMapWindow(hostDisplay, other);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(true)) << "that window shown";
+  XUnmapWindow(hostDisplay, other);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(false)) << "the new ancestor is followed";
+  XUnmapWindow(hostDisplay, top);
+  XMapWindow(hostDisplay, other);
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(true)) << "the old one no longer counts";
+
+  // The window itself unmapped (as a window manager does when it iconifies a top-level window).
+  XUnmapWindow(hostDisplay, w.window->GetWindow());
+  XSync(hostDisplay, False);
+  EXPECT_TRUE(seen(false));
+  EXPECT_THAT(w.listener.viewableChanges, ElementsAre(true, false, true, false, true, false, true, false, true, false))
+      << "each change is reported once";
+
+  XDestroyWindow(hostDisplay, other);
+  XDestroyWindow(hostDisplay, top);
+  XSync(hostDisplay, False);
+  ASSERT_TRUE(PumpUntil(*w.window, [&] { return !w.window->IsAlive(); }));
+  EXPECT_FALSE(w.window->CanBeSeen());
+}
+
 } // namespace
 } // namespace iplug::igraphics

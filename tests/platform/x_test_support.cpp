@@ -82,6 +82,8 @@ void RecordingListener::OnWindowResized(int w, int h)
 
 void RecordingListener::OnWindowCloseRequested() { events.push_back("close"); }
 
+void RecordingListener::OnWindowViewableChanged(bool viewable) { viewableChanges.push_back(viewable); }
+
 InputSender::InputSender(::Window target) : mDisplay(XOpenDisplay(nullptr)), mTarget(target) {}
 
 InputSender::~InputSender()

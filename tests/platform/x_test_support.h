@@ -28,6 +28,8 @@ public:
   std::vector<std::string> events;
   int width = 0;
   int height = 0;
+  // Each change of whether the window can be seen, apart from the events.
+  std::vector<bool> viewableChanges;
 
   void OnWindowMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnWindowMouseUp(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
@@ -39,6 +41,7 @@ public:
   void OnWindowDrop(const char* path, float x, float y) override;
   void OnWindowResized(int w, int h) override;
   void OnWindowCloseRequested() override;
+  void OnWindowViewableChanged(bool viewable) override;
 };
 
 // Synthetic input for one window, through a connection of its own.

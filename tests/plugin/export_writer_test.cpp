@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -234,6 +236,171 @@ TEST(ExportWriter, TargetThatIsAFolderFailsAndStays)
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(fs::is_directory(target));
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"folder.wav"});
+}
+
+// ------------------------------------------------- exporting onto a symbolic link
+
+// The link stays a link, and the file it leads to gets the export; a link
+// that leads nowhere yet makes its target.
+TEST(ExportWriter, ExportOntoALinkWritesItsTargetAndKeepsTheLink)
+{
+  mokan::test::TempDir dir;
+  const fs::path links = dir.path() / "links";
+  const fs::path files = dir.path() / "files";
+  fs::create_directory(links);
+  fs::create_directory(files);
+  const std::vector<uint8_t> old{'o', 'l', 'd'};
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> chain; // link name in links/, what it says
+    std::string target;                                      // the file the export must reach
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"absolute link", {{"a.wav", (files / "a.wav").string()}}, (files / "a.wav").string(), true},
+      {"relative link", {{"b.wav", "../files/b.wav"}}, (files / "b.wav").string(), true},
+      {"chain of links", {{"c.wav", "c2.wav"}, {"c2.wav", (files / "c.wav").string()}}, (files / "c.wav").string(),
+       true},
+      {"link to a file not there yet", {{"d.wav", "../files/d.wav"}}, (files / "d.wav").string(), false},
+  };
+  const std::vector<uint8_t> data = mokan::ConvertToPcm24Bytes({0.5f, -0.5f});
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.targetExists)
+    {
+      ASSERT_TRUE(mokan::test::WriteBytesToFile(c.target, old));
+    }
+    for (const auto& [name, says] : c.chain)
+      fs::create_symlink(says, links / name);
+
+    const std::string path = (links / c.chain.front().first).string();
+    const mokan::WavWriteResult result = mokan::WriteStereoPcm24Wav(path, data, 44100);
+    ASSERT_TRUE(result.ok) << "errno " << result.errorNumber;
+    for (const auto& [name, says] : c.chain)
+    {
+      ASSERT_TRUE(fs::is_symlink(links / name)) << name << " was replaced";
+      EXPECT_EQ(fs::read_symlink(links / name).string(), says);
+    }
+    const std::vector<uint8_t> written = ReadFileBytes(c.target);
+    ASSERT_EQ(written.size(), 44u + data.size());
+    EXPECT_EQ(std::vector<uint8_t>(written.end() - static_cast<long>(data.size()), written.end()), data);
+  }
+  std::vector<std::string> left = FilesIn(files);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "d.wav"})) << "no temporary file left";
+  EXPECT_EQ(FilesIn(links).size(), 5u) << "no temporary file left beside the links";
+}
+
+TEST(ExportWriter, ALoopOfLinksFailsAndStays)
+{
+  mokan::test::TempDir dir;
+  const fs::path a = dir.path() / "a.wav";
+  const fs::path b = dir.path() / "b.wav";
+  fs::create_symlink("b.wav", a);
+  fs::create_symlink("a.wav", b);
+  const mokan::WavWriteResult result =
+      mokan::WriteStereoPcm24Wav(a.string(), mokan::ConvertToPcm24Bytes({0.1f, 0.1f}), 44100);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.errorNumber, ELOOP);
+  EXPECT_TRUE(fs::is_symlink(a));
+  EXPECT_TRUE(fs::is_symlink(b));
+  EXPECT_EQ(FilesIn(dir.path()).size(), 2u);
+}
+
+// ------------------------------------------- temporary files of a killed export
+
+// A process that runs until the object goes: its id is that of a live process.
+class LiveChildProcess
+{
+public:
+  LiveChildProcess() : mPid(fork())
+  {
+    if (mPid == 0)
+    {
+      pause();
+      _exit(0);
+    }
+  }
+  ~LiveChildProcess()
+  {
+    if (mPid > 0)
+    {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return mPid; }
+
+private:
+  pid_t mPid;
+};
+
+// The id of a process that has ended (and been reaped).
+pid_t EndedProcessId()
+{
+  const pid_t pid = fork();
+  if (pid == 0)
+    _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(ExportWriter, AnExportRemovesOnlyTheTemporaryFilesOfEndedProcessesInItsFolder)
+{
+  const LiveChildProcess live;
+  ASSERT_GT(live.Pid(), 0);
+  const pid_t ended = EndedProcessId();
+  ASSERT_GT(ended, 0);
+  const std::string e = std::to_string(ended);
+
+  mokan::test::TempDir dir;
+  const fs::path folder = dir.path() / "exports";
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  fs::create_directory(folder);
+  fs::create_directory(elsewhere);
+  const std::vector<uint8_t> half(4096, 0x11);
+  const std::vector<std::string> stale = {".mokan-export-" + e + "-0.tmp", ".mokan-export-" + e + "-12.tmp"};
+  const std::vector<std::string> kept = {
+      ".mokan-export-" + std::to_string(live.Pid()) + "-0.tmp", // a live process's export
+      ".mokan-export-" + std::to_string(getpid()) + "-999.tmp", // this process's own
+      ".mokan-export-" + e + "-0.tmp.bak",
+      "mokan-export-" + e + "-0.tmp",
+      ".mokan-export-" + e + "-0.TMP",
+      ".mokan-export-" + e + ".tmp",
+      ".mokan-export-0" + e + "-0.tmp",
+      ".mokan-export-" + e + "-01.tmp",
+      ".mokan-export-" + e + "-x.tmp",
+      ".mokan-export-" + e + "-.tmp",
+      ".mokan-export--" + e + "-0.tmp",
+      ".mokan-export-0-0.tmp",
+      ".mokan-export-99999999999999999999-0.tmp",
+      "take.wav",
+  };
+  for (const std::string& name : stale)
+    ASSERT_TRUE(mokan::test::WriteBytesToFile((folder / name).string(), half));
+  for (const std::string& name : kept)
+    ASSERT_TRUE(mokan::test::WriteBytesToFile((folder / name).string(), half));
+  ASSERT_TRUE(mokan::test::WriteBytesToFile((elsewhere / stale.front()).string(), half));
+  // Entries of the pattern that are no regular file: a folder, and a link to a file.
+  const std::string folderNamed = ".mokan-export-" + e + "-1.tmp";
+  const std::string linkNamed = ".mokan-export-" + e + "-2.tmp";
+  fs::create_directory(folder / folderNamed);
+  fs::create_symlink(elsewhere / stale.front(), folder / linkNamed);
+
+  ASSERT_TRUE(mokan::WriteStereoPcm24Wav((folder / "riser.wav").string(), mokan::ConvertToPcm24Bytes({0.1f, 0.1f}),
+                                         44100)
+                  .ok);
+
+  for (const std::string& name : stale)
+    EXPECT_FALSE(fs::exists(folder / name)) << name << ": an ended process's leftover stays";
+  for (const std::string& name : kept)
+    EXPECT_EQ(ReadFileBytes((folder / name).string()), half) << name << " was touched";
+  EXPECT_TRUE(fs::is_directory(folder / folderNamed));
+  EXPECT_TRUE(fs::is_symlink(folder / linkNamed));
+  EXPECT_EQ(ReadFileBytes((elsewhere / stale.front()).string()), half) << "another folder is left alone";
+  EXPECT_EQ(FilesIn(folder).size(), kept.size() + 3) << "the export, the folder and the link";
 }
 
 TEST(ExportWriteErrorText, ChosenFromTheFolderAndTheErrorNumber)

@@ -92,7 +92,7 @@ TEST(MidiControllers, SetTheParametersAndQueueTheChangesForTheEditor)
   EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamStutterRate)->Value(), 64.0 / 127.0 * 30.0);
   EXPECT_EQ(rig.plug->GetParam(kParamStutterDepth)->Value(), 0.0);
   EXPECT_EQ(rig.plug->GetParam(kParamMasterVolume)->Value(), 100.0);
-  EXPECT_TRUE(rig.plug->GetHostNotifications().empty()) << "controllers are not host automation";
+  EXPECT_TRUE(rig.host.GetHostNotifications().empty()) << "controllers are not host automation";
 
   iplug::ParamTuple change;
   const struct

@@ -1,7 +1,7 @@
 // The headless host drives a plug-in through the framework's paths the way a
 // host does; a small recording plug-in shows the order of the calls.
 #include "framework/base/HeadlessHost.h"
-#include "framework/base/IPlugHeadless.h"
+#include "framework/base/IPlugPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@ Config TwoParamConfig()
   return config;
 }
 
-class RecordingPlug : public IPlugHeadless
+class RecordingPlug : public Plugin
 {
 public:
   RecordingPlug()
-    : IPlugHeadless(InstanceInfo{}, TwoParamConfig())
+    : Plugin(InstanceInfo{}, TwoParamConfig())
   {
     GetParam(0)->InitDouble("Gain", 50.0, 0.0, 100.0, 0.1, "%");
     GetParam(1)->InitEnum("Mode", 0, {"A", "B", "C"});
@@ -109,20 +109,36 @@ TEST(HeadlessHost, EditorChangeStoresInformsTheHostThenReportsIt)
 
   EXPECT_EQ(plug.GetParam(1)->Value(), 1.0) << "1.2 rounds to item 1";
   EXPECT_EQ(plug.calls, std::vector<std::string>{"param 1 source 3 offset -1 value 1.000000"});
-  const auto& notes = plug.GetHostNotifications();
+  const auto& notes = host.GetHostNotifications();
   ASSERT_EQ(notes.size(), 3u);
-  EXPECT_EQ(notes[0].kind, IPlugHeadless::HostNotification::kBeginEdit);
-  EXPECT_EQ(notes[1].kind, IPlugHeadless::HostNotification::kPerformEdit);
+  EXPECT_EQ(notes[0].kind, HeadlessHost::HostNotification::kBeginEdit);
+  EXPECT_EQ(notes[1].kind, HeadlessHost::HostNotification::kPerformEdit);
   EXPECT_DOUBLE_EQ(notes[1].normalizedValue, 0.5) << "the stored value, normalised";
-  EXPECT_EQ(notes[2].kind, IPlugHeadless::HostNotification::kEndEdit);
+  EXPECT_EQ(notes[2].kind, HeadlessHost::HostNotification::kEndEdit);
+}
+
+TEST(HeadlessHost, IsThePlugInsHostLinkWhileItLivesAndGivesThePreviousOneBack)
+{
+  RecordingPlug plug;
+  HeadlessHost outer(plug);
+  {
+    HeadlessHost inner(plug);
+    inner.SetParamFromUI(0, 0.25);
+    EXPECT_EQ(inner.GetHostNotifications().size(), 1u);
+    EXPECT_TRUE(outer.GetHostNotifications().empty()) << "the newest host hears the plug-in";
+  }
+  outer.SetParamFromUI(0, 0.75);
+  ASSERT_EQ(outer.GetHostNotifications().size(), 1u) << "back with the outer host";
+  EXPECT_DOUBLE_EQ(outer.GetHostNotifications()[0].normalizedValue, 0.75);
 }
 
 TEST(HeadlessHost, DelegateChangeShowsButNeitherStoresNorInforms)
 {
   RecordingPlug plug;
+  HeadlessHost host(plug);
   plug.SendParameterValueFromDelegate(0, 80.0, false);
   EXPECT_EQ(plug.GetParam(0)->Value(), 50.0);
-  EXPECT_TRUE(plug.GetHostNotifications().empty());
+  EXPECT_TRUE(host.GetHostNotifications().empty());
   EXPECT_EQ(plug.calls, std::vector<std::string>{"ui 0 source 4"});
 }
 
@@ -136,7 +152,7 @@ TEST(HeadlessHost, PresetRecallStoresEveryValueThenReportsEach)
     "param 1 source 2 offset -1 value 2.000000",
   };
   EXPECT_EQ(plug.calls, expected);
-  EXPECT_TRUE(plug.GetHostNotifications().empty());
+  EXPECT_TRUE(host.GetHostNotifications().empty());
 }
 
 TEST(HeadlessHost, StateRoundTripsThroughTheChunk)

@@ -1,5 +1,6 @@
 #include "framework/core/IPlugParameter.h"
 #include "plugin/MOKAN.h"
+#include "plugin/version.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,12 @@ TEST(PluginIdentity, ConfigurationHandedToTheBase)
   EXPECT_STREQ(plug->GetPluginName(), "MOKAN");
   EXPECT_STREQ(plug->GetProductName(), "MOKAN");
   EXPECT_STREQ(plug->GetMfrName(), "Pelmor");
-  EXPECT_EQ(plug->GetPluginVersion(), 0x00010100);
+  // The version of the project, as the build wrote it.
+  EXPECT_EQ(plug->GetPluginVersion(),
+            (mokan::kVersionMajor << 16) | (mokan::kVersionMinor << 8) | mokan::kVersionPatch);
   WDL_String version;
   plug->GetPluginVersionStr(version);
-  EXPECT_STREQ(version.Get(), "1.1.0");
+  EXPECT_STREQ(version.Get(), mokan::kVersionString);
   EXPECT_EQ(plug->GetUniqueID(), 0x547A346B) << "'Tz4k'";
   EXPECT_EQ(plug->GetMfrID(), 0x506C4D72) << "'PlMr'";
   EXPECT_EQ(plug->GetLatency(), 0);

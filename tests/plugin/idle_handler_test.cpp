@@ -234,7 +234,7 @@ TEST_F(IdleTest, ControllerValuesReachTheEditorOldestFirstWithoutActionsOrHost)
   EXPECT_NEAR(ShownValue(kParamStutterRate), 30.0, 1e-9) << "the newest of the two rate values";
   EXPECT_NEAR(ShownValue(kParamStutterDepth), 64.0 / 127.0, 1e-9);
   EXPECT_NEAR(plug.GetParam(kParamStutterRate)->Value(), 30.0, 1e-9);
-  EXPECT_TRUE(plug.GetHostNotifications().empty());
+  EXPECT_TRUE(host.GetHostNotifications().empty());
   iplug::ParamTuple left;
   EXPECT_FALSE(MOKANTestAccess::PopParamChange(plug, left));
 }
@@ -265,13 +265,13 @@ TEST_F(IdleTest, TrimsPulledBackByTheLoadJobReachTheParametersWithAndWithoutAnEd
     LoadAndWait(path, true);
     ASSERT_TRUE(Jobs::ReadStatus(plug).trimsPending);
     EXPECT_EQ(plug.GetParam(kParamTrimStart)->Value(), 5000.0) << "until the tick";
-    plug.ClearHostNotifications();
+    host.ClearHostNotifications();
 
     Tick();
     EXPECT_NEAR(plug.GetParam(kParamTrimStart)->Value(), expectedStartMs, 1e-9);
     EXPECT_EQ(plug.GetParam(kParamTrimEnd)->Value(), 0.0);
     EXPECT_FALSE(Jobs::ReadStatus(plug).trimsPending) << "taken once";
-    EXPECT_TRUE(plug.GetHostNotifications().empty()) << "the host is not informed";
+    EXPECT_TRUE(host.GetHostNotifications().empty()) << "the host is not informed";
     EXPECT_EQ(Jobs::Engine(plug).trimStartMs, plug.GetParam(kParamTrimStart)->Value()) << "no new hand-over";
     if (withEditor)
     {
@@ -337,6 +337,38 @@ TEST_F(IdleTest, TempoTextFollowsTheHostBeyondAHundredthOfABeat)
   TextControl(kCtrlTagBpm).SetStr("stale");
   Tick();
   EXPECT_EQ(Text(kCtrlTagBpm), "stale") << "written on a tempo change only";
+}
+
+TEST_F(IdleTest, TempoChangesSmallerThanATenthOfABeatAreShownOnceBeyondAHundredth)
+{
+  OpenEditor();
+  Access::SetHostBpm(plug, 128.0);
+  Tick();
+  ASSERT_EQ(Text(kCtrlTagBpm), "BPM: 128.0");
+
+  // Each step's tempo against the one last written: more than 0.01 away
+  // writes the text again, even where it reads the same.
+  const struct
+  {
+    double bpm;
+    const char* shown; // nullptr: not written
+  } steps[] = {
+      {128.008, nullptr},      // 0.008 from 128.0
+      {128.016, "BPM: 128.0"}, // 0.016 from 128.0, although only 0.008 from the step before
+      {128.024, nullptr},      // 0.008 from 128.016
+      {128.04, "BPM: 128.0"},  // 0.024
+      {128.06, "BPM: 128.1"},  // 0.02, and now a tenth higher in the text
+      {128.0505, nullptr},     // 0.0095 lower
+      {128.03, "BPM: 128.0"},  // 0.03 lower
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(testing::Message() << step.bpm << " BPM");
+    TextControl(kCtrlTagBpm).SetStr("stale");
+    Access::SetHostBpm(plug, step.bpm);
+    Tick();
+    EXPECT_EQ(Text(kCtrlTagBpm), step.shown != nullptr ? step.shown : "stale");
+  }
 }
 
 TEST_F(IdleTest, MasterVolumeTextFollowsTheParameterAndTheControl)

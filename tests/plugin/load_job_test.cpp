@@ -6,12 +6,15 @@
 
 #include "engine/sample_loader.h"
 #include "tests/plugin/plugin_test_support.h"
+#include "tests/support/mutex_waiter.h"
 
 #include "plugin/trim_clamp.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -127,6 +130,10 @@ TEST_F(LoadJobTest, KeptTrimsAreClampedToTheNewSample)
     {"end beyond the sample", 48000, 48000, 0.0, 5000.0, true, 0.0, 990.0},
     {"both beyond: the end keeps priority", 48000, 48000, 700.0, 900.0, true, 90.0, 900.0},
     {"within 0.5 ms of the cut made", 1000, 1000, 0.3, 0.0, false, 0.0, 0.0},
+    {"start a few ms beyond the sample", 48000, 48000, 993.0, 0.0, true, 990.0, 0.0},
+    {"end a few ms beyond the sample", 48000, 48000, 0.0, 992.6, true, 0.0, 990.0},
+    {"one frame from each end at 1000 Hz", 1000, 1000, 1.0, 1.0, false, 1.0, 1.0},
+    {"0.6 ms at 1000 Hz cuts one frame", 1000, 1000, 0.6, 0.0, false, 1.0, 0.0},
     {"exact", 48000, 48000, 250.0, 125.0, false, 250.0, 125.0},
   };
   for (const auto& c : cases)
@@ -242,6 +249,52 @@ TEST_F(LoadJobTest, OnlyTheNewestOfTwoLoadsPublishesEvenWhenTheOlderFinishesLate
     EXPECT_EQ(status.sampleLine, "fast.wav (48000 Hz, stereo, 0.5s)");
     EXPECT_EQ(status.loadError, "") << "a superseded failure reports nothing";
     EXPECT_EQ(Access::LoadedPath(plug), fast);
+  }
+}
+
+TEST_F(LoadJobTest, AnOlderLoadPastItsReadPublishesNothingWhenANewerRequestComes)
+{
+  if (!mokan::test::kCanSeeMutexWaiters)
+    GTEST_SKIP() << "needs glibc's mutex lock word to see the load wait for the lock";
+  // The older load reads its whole file and builds its copy at the host's
+  // rate (a 44.1 kHz file for a 48 kHz host) while nothing supersedes it;
+  // only then, while it waits to publish, does the newer request come.
+  for (const bool olderSucceeds : {true, false})
+  {
+    SCOPED_TRACE(olderSucceeds ? "older load succeeds" : "older load fails");
+    LoadAndWait(WriteConstantWav(dir, "before.wav", 4800, 48000, 2, 0.5f), false);
+    const auto sourceBefore = Access::SourceSample(plug);
+    const Access::Pending pendingBefore = Access::PendingHit(plug);
+    const int versionBefore = Access::LatestVersion(plug);
+    ASSERT_NE(sourceBefore, nullptr);
+
+    HeldSampleFile older(plug, dir, olderSucceeds ? "older-ok.wav" : "older-bad.wav");
+    plug.LoadSampleFromFile(older.path().c_str(), false);
+    bool loadWaited = false;
+    {
+      std::unique_lock<std::mutex> handOver(Access::HandOverMutex(plug));
+      ASSERT_TRUE(older.Feed(olderSucceeds ? mokan_test::ConstantWavBytes(44100, 44100, 2, 0.9f)
+                                           : std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}));
+      loadWaited = mokan_test::WaitUntil([this] { return mokan::test::HasWaiter(Access::HandOverMutex(plug)); });
+      // The newer request takes its number, as LoadSampleFromFile and
+      // ClearLoadedSampleState do under this lock.
+      Access::TakeNewRequestNumber(plug);
+    }
+    ASSERT_TRUE(loadWaited) << "the older load never came to publish";
+    ASSERT_TRUE(WaitForSampleJobs(plug));
+
+    EXPECT_EQ(Access::SourceSample(plug), sourceBefore);
+    EXPECT_EQ(Access::Engine(plug).source, sourceBefore) << "the older load never reached the engine";
+    EXPECT_EQ(Access::Engine(plug).sampleVersion, versionBefore);
+    EXPECT_EQ(Access::LatestVersion(plug), versionBefore);
+    EXPECT_EQ(Access::PendingHit(plug).sample, pendingBefore.sample);
+    EXPECT_EQ(Access::PendingHit(plug).version, pendingBefore.version);
+    EXPECT_EQ(Access::State(plug), kSampleLoading) << "only the older request's own start changed the state";
+    const Access::Status status = Access::ReadStatus(plug);
+    EXPECT_EQ(status.sampleLine, "Loading...");
+    EXPECT_EQ(status.loadError, "") << "not even its error";
+    EXPECT_FALSE(status.clearSampleOnError);
+    EXPECT_FALSE(status.trimsPending);
   }
 }
 

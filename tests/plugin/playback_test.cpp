@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 using namespace mokan_test;
 
@@ -67,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(Offsets, HitStartTest,
                                            HitStartCase{1000, 110, 37, 890},  // note inside a block
                                            HitStartCase{64, 0, 5, 64},
                                            HitStartCase{50, 110, 10, 0},      // same sample as the riser
-                                           HitStartCase{110, 110, 0, 0}));
+                                           HitStartCase{110, 110, 0, 0}),
+                         [](const auto& info) {
+                           const HitStartCase& c = info.param;
+                           return "Body" + std::to_string(c.riserFrames) + "_CrossfadeHalf" +
+                                  std::to_string(c.crossfadeHalfFrames) + "_NoteAt" + std::to_string(c.noteOffset);
+                         });
 
 TEST(Playback, NoteOffsetBeyondTheBlockFallsIntoTheNextBlock)
 {
@@ -80,6 +87,40 @@ TEST(Playback, NoteOffsetBeyondTheBlockFallsIntoTheNextBlock)
   EXPECT_EQ(rig.host.Output(0)[5], 0.0);
   EXPECT_NEAR(rig.host.Output(0)[6], kRiserLevel, 1e-7);
   EXPECT_EQ(MOKANTestAccess::MidiActivityCount(*rig.plug), 1);
+}
+
+TEST(Playback, NotesAndControllersOnEveryChannelAreHandledAlike)
+{
+  // A host or keyboard may send on any of the 16 channels: 1, 10 (drums) and
+  // 16 here, as the status byte's low four bits 0, 9 and 15.
+  for (const int channel : {0, 9, 15})
+  {
+    SCOPED_TRACE(testing::Message() << "channel " << channel + 1);
+    PlayerRig rig;
+    rig.Load(MakeRiser(1000, 500, 0, kRiserLevel, 0), MakeHit(300, kHitLevel));
+
+    rig.host.QueueMidi(iplug::IMidiMsg::NoteOn(10, channel, 37, 127));
+    rig.host.ProcessBlock(64);
+    EXPECT_EQ(rig.host.Output(0)[9], 0.0);
+    EXPECT_NEAR(rig.host.Output(0)[10], kRiserLevel, 1e-7) << "the note starts the riser";
+
+    rig.host.QueueMidi(iplug::IMidiMsg::NoteOff(0, channel, 37));
+    rig.host.ProcessBlock(64);
+    EXPECT_NEAR(rig.host.Output(0)[44], kRiserLevel * 0.8, 1e-7) << "the note-off fades it out";
+    rig.RenderLeft(256);
+    EXPECT_EQ(MOKANTestAccess::RiserPos(*rig.plug), -1);
+
+    rig.host.QueueMidi(iplug::IMidiMsg::NoteOn(0, channel, 90, 64));
+    rig.host.QueueMidi(iplug::IMidiMsg::NoteOn(20, channel, 90, 0));
+    rig.host.QueueMidi(iplug::IMidiMsg::ControlChange(30, channel, 1, 127));
+    rig.host.QueueMidi(iplug::IMidiMsg::ControlChange(31, channel, 11, 0));
+    rig.host.ProcessBlock(64);
+    EXPECT_NEAR(rig.host.Output(0)[19], kRiserLevel * 64.0f / 127.0f, 1e-7);
+    EXPECT_LT(rig.host.Output(0)[40], rig.host.Output(0)[19]) << "a note-on with velocity 0 stops";
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamStutterRate)->Value(), 30.0);
+    EXPECT_EQ(rig.plug->GetParam(kParamStutterDepth)->Value(), 0.0);
+    EXPECT_EQ(MOKANTestAccess::MidiActivityCount(*rig.plug), 6);
+  }
 }
 
 TEST(Playback, VelocityScalesBothVoices)
@@ -139,6 +180,22 @@ enum class StopKind
   kPreviewStop
 };
 
+const char* StopKindName(StopKind kind)
+{
+  switch (kind)
+  {
+    case StopKind::kNoteOff: return "NoteOff";
+    case StopKind::kNoteOnVelocityZero: return "NoteOnVelocityZero";
+    case StopKind::kPreviewStop: return "PreviewStop";
+  }
+  return "Unknown";
+}
+
+void PrintTo(StopKind kind, std::ostream* os)
+{
+  *os << StopKindName(kind);
+}
+
 class StopFadeTest : public ::testing::TestWithParam<StopKind>
 {
 protected:
@@ -179,7 +236,8 @@ TEST_P(StopFadeTest, BothVoicesFadeOverTheStopFadeAndFallSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, StopFadeTest,
-                         ::testing::Values(StopKind::kNoteOff, StopKind::kNoteOnVelocityZero, StopKind::kPreviewStop));
+                         ::testing::Values(StopKind::kNoteOff, StopKind::kNoteOnVelocityZero, StopKind::kPreviewStop),
+                         [](const auto& info) { return std::string(StopKindName(info.param)); });
 
 TEST(Playback, StopBeforeTheHitLetsTheRiserFadeAndTheHitNeverStarts)
 {

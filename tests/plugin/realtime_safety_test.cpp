@@ -212,6 +212,42 @@ TEST(RealtimeSafety, SettingChangesWhileLongRendersRunTakeOnlyTheEngineMutex)
   EXPECT_TRUE(mokan_test::WaitUntil([&cache] { return cache.expired(); })) << "freed by the render thread";
 }
 
+// In real time a start never waits for what it would play: while a full
+// render of a long sample runs, a block with a note-on and a preview start
+// plays the riser in use, takes no lock, allocates and frees nothing, and
+// leaves the render running. (Offline, the same block would wait.)
+TEST(RealtimeSafety, AStartWhileARiserRendersWaitsForNothing)
+{
+  constexpr int kBlock = 512;
+  PlayerRig rig(44100.0, kBlock);
+  rig.Load(MakeRiser(40000, 30000, 110, 0.2f, 0), MakeHit(20000, 0.4f));
+  rig.host.ProcessBlock(kBlock); // settings reach the engine before counting starts
+  mokan::MokanProcessor& engine = MOKANTestAccess::Engine(*rig.plug);
+  engine.setSample(LongSample(), 0.0, 0.0); // as the load job would
+  ASSERT_TRUE(engine.hasPendingRender());
+  ASSERT_TRUE(rig.plug->PushPreviewCommand({kPreviewStart, 60, 100}));
+
+  std::vector<double> left(kBlock);
+  std::vector<double> right(kBlock);
+  double* outputs[2] = {left.data(), right.data()};
+  int allocations = 0;
+  int frees = 0;
+  int locks = 0;
+  {
+    CountingScope scope;
+    rig.plug->ProcessMidiMsg(iplug::IMidiMsg::NoteOn(100, 0, 60, 127));
+    rig.plug->ProcessBlock(nullptr, outputs, kBlock);
+    allocations = scope.Allocations();
+    frees = scope.Frees();
+    locks = scope.Locks();
+  }
+  EXPECT_TRUE(engine.hasPendingRender()) << "the block returned while the render still ran";
+  EXPECT_FLOAT_EQ(static_cast<float>(left[200]), 0.2f) << "the riser in use plays";
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
+  EXPECT_EQ(locks, 0);
+}
+
 namespace {
 
 // An old riser (level 0.2) and hit are in use, and with oldPairPlaying a note
@@ -292,6 +328,10 @@ TEST(RealtimeSafety, ATakeUpAtARestartLocksOnlyTheSampleMutexAndFreesNothing)
 
 #else
 
+TEST(RealtimeSafety, AStartWhileARiserRendersWaitsForNothing)
+{
+  GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";
+}
 TEST(RealtimeSafety, SettingChangesWhileLongRendersRunTakeOnlyTheEngineMutex)
 {
   GTEST_SKIP() << "the sanitizer's allocator and lock interceptors cannot be replaced";

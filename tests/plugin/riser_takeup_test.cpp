@@ -2,6 +2,8 @@
 // sample version, or alone for the hit already in use, and only while
 // nothing plays.
 #include "tests/plugin/plugin_test_support.h"
+#include "tests/plugin/sample_jobs_test_support.h"
+#include "tests/support/mutex_waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -132,35 +134,42 @@ TEST_F(RiserTakeUpTest, NothingIsTakenWhileAVoicePlays)
 
 TEST_F(RiserTakeUpTest, RiserPublishedDuringTheTakeUpStaysAnnounced)
 {
+  if (!mokan::test::kCanSeeMutexWaiters)
+    GTEST_SKIP() << "needs glibc's mutex lock word to see the block wait for the lock";
   // The take-up compares the riser it loaded, then locks the sample mutex.
-  // Holding that mutex here lets a newer riser be published in between.
+  // Holding that mutex until the block waits for it lets a newer riser be
+  // published between the comparison and the take-up.
   auto hit = MakeHit(1000, 0.5f);
   auto compared = MakeRiser(500, 400, 10, 0.1f, 5);
   auto newer = MakeRiser(500, 400, 10, 0.2f, 6);
+  rig.host.ProcessBlock(0); // the first block's settings reach the engine before the race
   MOKANTestAccess::SetPendingSample(plug, hit, 0, 1000, 5);
   MOKANTestAccess::PublishRiser(plug, compared);
 
   std::unique_lock<std::mutex> sampleLock(MOKANTestAccess::SampleMutex(plug));
   std::thread audio([&] { rig.host.ProcessBlock(0); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool blockWaits = WaitUntil([&] { return mokan::test::HasWaiter(MOKANTestAccess::SampleMutex(plug)); });
   MOKANTestAccess::PublishRiser(plug, newer);
   sampleLock.unlock();
   audio.join();
+  ASSERT_TRUE(blockWaits) << "the block never came to the take-up's lock";
 
-  // Whichever riser the block compared is the one in use, and the newer one
-  // is never lost: it is still announced for the next block.
+  // The block took up the riser it compared, with its hit, and the newer one
+  // is not lost: it is still announced for the next block.
+  EXPECT_EQ(MOKANTestAccess::Riser(plug), compared);
+  EXPECT_EQ(MOKANTestAccess::PlaybackSample(plug), hit);
+  EXPECT_EQ(MOKANTestAccess::CommittedVersion(plug), 5);
+  EXPECT_EQ(MOKANTestAccess::PendingSample(plug), nullptr);
   EXPECT_TRUE(MOKANTestAccess::RiserReady(plug));
-  const auto inUse = MOKANTestAccess::Riser(plug);
-  if (inUse != nullptr)
-  {
-    EXPECT_EQ(inUse, compared);
-    EXPECT_EQ(MOKANTestAccess::CommittedVersion(plug), 5);
-    EXPECT_EQ(MOKANTestAccess::PlaybackSample(plug), hit);
-  }
-  else
-  {
-    EXPECT_EQ(MOKANTestAccess::PendingSample(plug), hit) << "the block compared the newer riser and waited";
-  }
+  EXPECT_EQ(MOKANTestAccess::Engine(plug).mLatestRiser.load(), newer);
+
+  // Its hit arrives: the next block takes both.
+  auto newerHit = MakeHit(1000, 0.25f);
+  MOKANTestAccess::SetPendingSample(plug, newerHit, 0, 1000, 6);
+  rig.host.ProcessBlock(0);
+  EXPECT_EQ(MOKANTestAccess::Riser(plug), newer);
+  EXPECT_EQ(MOKANTestAccess::PlaybackSample(plug), newerHit);
+  EXPECT_FALSE(MOKANTestAccess::RiserReady(plug));
 }
 
 TEST(RiserTakeUp, RiserFromTheRealEngineArrivesWithItsHit)

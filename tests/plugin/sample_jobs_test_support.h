@@ -91,6 +91,12 @@ struct SampleJobsTestAccess
   static void SetBeatTail(MOKAN& plug, bool beatTail) { plug.mBeatTailTransition = beatTail; }
   static bool TrimChangeDeferred(MOKAN& plug) { return plug.mTrimChangeDeferred.load(); }
   static int RunningJobs(MOKAN& plug) { return plug.mJobs.ActiveCount(); }
+  // The lock under which every load and clear request takes its number and
+  // every load job publishes.
+  static std::mutex& HandOverMutex(MOKAN& plug) { return plug.mHandOverMutex; }
+  // What a new load or clear request does first, with HandOverMutex held:
+  // it takes the next request number, which supersedes every running load.
+  static void TakeNewRequestNumber(MOKAN& plug) { plug.mLoadRequestNumber.store(plug.mLoadRequestNumber.load() + 1); }
   // After this no job of the plug-in can start, as when no thread can be had.
   static void RefuseNewJobs(MOKAN& plug) { plug.mJobs.CancelAndWait(); }
   static void SetSampleFileReader(MOKAN& plug, mokan::SampleFileReader reader)

@@ -118,6 +118,36 @@ TEST(StateChunkLayout, Version1ReadsAsManyValuesAsFollowUpToTwelve)
   }
 }
 
+TEST(StateChunkLayout, AChunkWhoseLastFieldEndsExactlyAtTheEndOfTheDataIsReadWhole)
+{
+  const struct
+  {
+    const char* what;
+    ChunkBuilder chunk;
+    int startPos;
+    int expectedEnd;
+    std::string expectedPath;
+    int expectedValues;
+  } cases[] = {
+      {"version 1, empty path, no values", ChunkBuilder().Int(1).Path(""), 0, 8, "", 0},
+      {"version 1, the path last", ChunkBuilder().Int(1).Path("/old.wav"), 0, 16, "/old.wav", 0},
+      {"version 1, five values", ChunkBuilder().Int(1).Path("/old.wav").Values(5), 0, 56, "/old.wav", 5},
+      {"version 1, twelve values", ChunkBuilder().Int(1).Path("/old.wav").Values(12), 0, 112, "/old.wav", 12},
+      {"version 2, thirteen values", ChunkBuilder().Int(2).Path("/s.wav").Int(1).Values(13), 0, 122, "/s.wav", 13},
+      {"version 2 after other data", ChunkBuilder().Bytes("HEADER").Int(2).Path("p").Int(0).Values(13), 6, 123, "p",
+       13},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.chunk.chunk.Size(), c.expectedEnd) << "the chunk ends with its last field";
+    mokan::SavedState state;
+    EXPECT_EQ(mokan::ReadStateChunk(c.chunk.chunk, c.startPos, state), c.expectedEnd);
+    EXPECT_EQ(state.samplePath, c.expectedPath);
+    EXPECT_EQ(state.values, Counting(c.expectedValues));
+  }
+}
+
 TEST(StateChunkLayout, Version1WhosePathRunsPastTheEndReturnsThePathEnd)
 {
   ChunkBuilder b;

@@ -1,6 +1,7 @@
 #include "engine/sample_loader.h"
 #include "framework/base/HeadlessHost.h"
 #include "plugin/MOKAN.h"
+#include "tests/plugin/mokan_test_access.h"
 #include "tests/plugin/sample_jobs_test_support.h"
 #include "tests/plugin/state_export_test_access.h"
 #include "tests/support/temp_dir.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,43 @@ TEST_F(StateRestoreTest, RestoredValuesAreConstrainedToRangeAndStep)
   EXPECT_EQ(plug->GetParam(kParamRiserLength)->Value(), 6);
   EXPECT_EQ(plug->GetParam(kParamStretchQuality)->Value(), 0);
   EXPECT_EQ(plug->GetParam(kParamMasterVolume)->Value(), 100);
+}
+
+TEST_F(StateRestoreTest, SteppedParametersRestoredBetweenTwoStepsTakeTheNearestStep)
+{
+  // Values a host may hand back after its own arithmetic on the saved ones.
+  std::vector<double> values = kCustomValues;
+  values[kParamRiserLength] = 2.6;    // "2", not "1"
+  values[kParamDebugStage] = 1.51;    // "Reversed", not "Reverbed"
+  values[kParamStretchQuality] = 0.7; // "Low", not "High"
+  ChunkBuilder b;
+  b.Int(2).Path("").Int(0).Values(values);
+  ASSERT_EQ(host.RestoreState(b.chunk), 116);
+
+  EXPECT_EQ(plug->GetParam(kParamRiserLength)->Value(), 3);
+  EXPECT_EQ(plug->GetParam(kParamDebugStage)->Value(), 2);
+  EXPECT_EQ(plug->GetParam(kParamStretchQuality)->Value(), 1);
+
+  // The player hands the restored step on: a riser of 2 beats, stretched Low.
+  host.ProcessBlock(64);
+  mokan::MokanProcessor& engine = MOKANTestAccess::Engine(*plug);
+  std::lock_guard<std::mutex> lock(engine.mMutex);
+  EXPECT_EQ(engine.mRiserLengthBeats, 2.0);
+  EXPECT_EQ(engine.mStretchQuality, mokan::kStretchQualityLow);
+}
+
+TEST_F(StateRestoreTest, AVersion1ChunkEndingWithItsPathLoadsThatFile)
+{
+  // No values follow the path: the chunk's last byte is the path's last.
+  const std::string path = mokan_test::WriteConstantWav(dir, "last.wav", 4410, 44100, 1, 0.5f);
+  ChunkBuilder b;
+  b.Int(1).Path(path);
+  EXPECT_EQ(host.RestoreState(b.chunk), 8 + static_cast<int>(path.size()));
+  ASSERT_TRUE(WaitForSampleJobs(*plug));
+  EXPECT_EQ(Access::LoadedPath(*plug), path);
+  EXPECT_EQ(Access::SampleState(*plug), kSampleLoaded);
+  ASSERT_NE(SampleJobsTestAccess::Engine(*plug).source, nullptr);
+  EXPECT_EQ(SampleJobsTestAccess::Engine(*plug).source->filePath, path);
 }
 
 TEST_F(StateRestoreTest, MissingFileIsMarkedShownAndSavedAgain)

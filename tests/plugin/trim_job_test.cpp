@@ -14,7 +14,7 @@
 using mokan_test::WaitForSampleJobs;
 using mokan_test::WriteConstantWav;
 using Access = SampleJobsTestAccess;
-using Notification = iplug::IPlugHeadless::HostNotification;
+using Notification = iplug::HeadlessHost::HostNotification;
 
 namespace {
 
@@ -89,6 +89,54 @@ TEST_F(TrimJobTest, TrimWithinHalfAMillisecondOfItsCutIsPassedOnUnchanged)
   EXPECT_EQ(Access::PendingHit(plug).startFrame, 10);
 }
 
+TEST_F(TrimJobTest, ATrimAFewMillisecondsPastTheSampleIsPulledBackAndAOneFrameTrimIsKept)
+{
+  const struct
+  {
+    const char* what;
+    int rate; // of the sample and the host
+    int paramIdx;
+    double requestedMs;
+    double keptMs;  // in the parameter and handed to the engine
+    int startFrame; // of the pending hit's region
+    int endFrame;
+  } cases[] = {
+      // One second at 48 kHz allows cuts of 990 ms; 3 ms more is pulled back.
+      {"start 3 ms too long", 48000, kParamTrimStart, 993.0, 990.0, 47520, 48000},
+      {"end 2.6 ms too long", 48000, kParamTrimEnd, 992.6, 990.0, 0, 480},
+      {"start 0.4 ms too long", 48000, kParamTrimStart, 990.4, 990.4, 47520, 48000},
+      // At 1000 Hz one frame is a whole millisecond, well beyond the 0.5 ms
+      // a trim may differ from its cut: the cut of one frame stays.
+      {"start of one frame", 1000, kParamTrimStart, 1.0, 1.0, 1, 1000},
+      {"end of one frame", 1000, kParamTrimEnd, 1.0, 1.0, 0, 999},
+      {"start 2 ms too long at 1000 Hz", 1000, kParamTrimStart, 992.0, 990.0, 990, 1000},
+  };
+  mokan_test::OpenTestEditor(plug);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    host.Reset(c.rate, 64);
+    Load(c.rate, c.rate); // one second; the trims start at 0
+
+    SetTrimFromUI(c.paramIdx, c.requestedMs);
+
+    const int otherIdx = c.paramIdx == kParamTrimStart ? kParamTrimEnd : kParamTrimStart;
+    EXPECT_NEAR(plug.GetParam(c.paramIdx)->Value(), c.keptMs, 1e-9);
+    if (c.keptMs != c.requestedMs)
+    {
+      EXPECT_NEAR(mokan_test::ShownParamValue(plug, c.paramIdx), c.keptMs, 1e-6) << "the editor follows";
+    }
+    EXPECT_EQ(plug.GetParam(otherIdx)->Value(), 0.0);
+    const Access::EngineInput engine = Access::Engine(plug);
+    EXPECT_NEAR(c.paramIdx == kParamTrimStart ? engine.trimStartMs : engine.trimEndMs, c.keptMs, 1e-9);
+    EXPECT_EQ(c.paramIdx == kParamTrimStart ? engine.trimEndMs : engine.trimStartMs, 0.0);
+    const Access::Pending pending = Access::PendingHit(plug);
+    ASSERT_NE(pending.sample, nullptr);
+    EXPECT_EQ(pending.startFrame, c.startFrame);
+    EXPECT_EQ(pending.endFrame, c.endFrame);
+  }
+}
+
 TEST_F(TrimJobTest, WithoutASampleATrimChangeOnlyChangesTheParameter)
 {
   const Access::EngineInput before = Access::Engine(plug);
@@ -126,13 +174,13 @@ TEST_F(TrimJobTest, CommitTrimParametersIsTwoGesturesAndTwoHandOvers)
 {
   Load(48000, 48000);
   mokan_test::OpenTestEditor(plug);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
   const int versionBefore = Access::LatestVersion(plug);
 
   plug.CommitTrimParameters(100.0, 200.0);
   ASSERT_TRUE(WaitForSampleJobs(plug));
 
-  const auto& sent = plug.GetHostNotifications();
+  const auto& sent = host.GetHostNotifications();
   ASSERT_EQ(sent.size(), 6u);
   const Notification::EKind kinds[] = {Notification::kBeginEdit, Notification::kPerformEdit, Notification::kEndEdit};
   for (size_t i = 0; i < 6; ++i)
@@ -158,12 +206,12 @@ TEST_F(TrimJobTest, CommitTrimParametersIsTwoGesturesAndTwoHandOvers)
 TEST_F(TrimJobTest, CommitTrimParametersWithoutAnEditorDoesNothing)
 {
   Load(48000, 48000);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
   const int versionBefore = Access::LatestVersion(plug);
 
   plug.CommitTrimParameters(100.0, 200.0);
 
-  EXPECT_TRUE(plug.GetHostNotifications().empty());
+  EXPECT_TRUE(host.GetHostNotifications().empty());
   EXPECT_EQ(plug.GetParam(kParamTrimStart)->Value(), 0.0);
   EXPECT_EQ(plug.GetParam(kParamTrimEnd)->Value(), 0.0);
   EXPECT_EQ(Access::LatestVersion(plug), versionBefore);
@@ -173,7 +221,7 @@ TEST_F(TrimJobTest, CommitTrimParametersWithoutAnEditorDoesNothing)
 TEST_F(TrimJobTest, CommitRiserReleaseClampsAndSetsTheFixedReleaseWithoutAGesture)
 {
   Access::SetBeatTail(plug, true);
-  plug.ClearHostNotifications();
+  host.ClearHostNotifications();
 
   plug.CommitRiserRelease(650.0);
 
@@ -182,7 +230,7 @@ TEST_F(TrimJobTest, CommitRiserReleaseClampsAndSetsTheFixedReleaseWithoutAGestur
   EXPECT_EQ(engine.releaseMs, 500.0);
   EXPECT_EQ(engine.transitionMode, mokan::kTransitionFixedRelease);
   EXPECT_FALSE(Access::BeatTail(plug));
-  const auto& sent = plug.GetHostNotifications();
+  const auto& sent = host.GetHostNotifications();
   ASSERT_EQ(sent.size(), 1u) << "the value only, no begin or end";
   EXPECT_EQ(sent[0].kind, Notification::kPerformEdit);
   EXPECT_EQ(sent[0].paramIdx, kParamRiserRelease);

@@ -101,6 +101,19 @@ std::vector<std::uint8_t> BuildRawAiff(const RawAiffFile& aiff)
   return bytes;
 }
 
+std::vector<std::uint8_t> BuildAiffWithCommentChunk()
+{
+  std::vector<std::uint8_t> bytes;
+  AppendTag(bytes, "FORM");
+  AppendBigEndian(bytes, 18, 4);
+  AppendTag(bytes, "AIFF");
+  AppendTag(bytes, "COMT");
+  AppendBigEndian(bytes, 6, 4);
+  AppendBigEndian(bytes, 0xFFFF, 2); // comments announced
+  AppendBigEndian(bytes, 0, 4);      // the start of the first one's time stamp, and the end of the file
+  return bytes;
+}
+
 std::vector<std::uint8_t> BuildRawWav(const RawWavFile& wav)
 {
   const std::uint32_t dataSize =

@@ -49,6 +49,12 @@ struct RawAiffFile
 
 std::vector<std::uint8_t> BuildRawAiff(const RawAiffFile& aiff);
 
+// A 26-byte AIFF file: the FORM header and a comment chunk announcing 65 535
+// comments, of which the file holds nothing but four bytes. libsndfile looks
+// for every comment, hundreds of thousands of reads past the end of the file,
+// before it gives up on it (about 0.3 s or more), and then does not open it.
+std::vector<std::uint8_t> BuildAiffWithCommentChunk();
+
 // The ten bytes of an 80-bit extended float holding a whole number of Hz.
 std::array<std::uint8_t, 10> ExtendedFloatBytes(std::uint32_t hz);
 

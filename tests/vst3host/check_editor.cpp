@@ -1,6 +1,7 @@
 // The editor in JUCE's VST3 host window on an X display: it embeds its own
 // window in the host's, shows its controls and loads a file dropped on it
-// (check_editor_controls.cpp), follows the host's resizes within its limits, closes
+// (check_editor_controls.cpp), follows the host's resizes within its limits, is
+// drawn again when the host shows its window after hiding it, closes
 // with its window, opens again at the size it closed at, and causes no X
 // error on the way. Every step waits for the X server and JUCE's message
 // loop by condition, and an editor is deleted only once the callbacks JUCE
@@ -9,12 +10,14 @@
 
 #include "check_editor_controls.h"
 #include "check_report.h"
+#include "editor_host.h"
 #include "expected_identity.h"
 #include "juce_host.h"
 #include "x_errors.h"
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,110 +25,6 @@
 #include <functional>
 
 namespace vst3host {
-
-namespace {
-
-// Generous: the machine may be busy.
-constexpr auto kWaitBound = std::chrono::seconds(30);
-
-// Runs JUCE's message loop until condition holds, at most kWaitBound.
-bool RunMessageLoopUntil(const std::function<bool()>& condition)
-{
-  const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    RunMessageLoop(20);
-  }
-  return true;
-}
-
-// Runs every callback queued on JUCE's message loop so far, and those the X
-// events already sent to JUCE queue in turn: a marker posted behind them has
-// run, three times over. JUCE's embedding component queues callbacks that
-// hold a plain pointer to itself; deleting an editor before they ran would
-// let them run on a deleted object.
-void RunQueuedCallbacks()
-{
-  for (int round = 0; round < 3; ++round)
-  {
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    juce::MessageManager::callAsync([ran] { ran->store(true); });
-    RunMessageLoopUntil([&] { return ran->load(); });
-  }
-}
-
-// The editor's own window inside JUCE's embedding window: the deepest
-// window under root that is more than a point (JUCE keeps 1 x 1 helper
-// windows, for keyboard focus, beside its children), once it is two levels
-// below (JUCE's window, JUCE's embedding window, the plug-in's); 0 before.
-Window PluginWindowUnder(Display* display, Window root)
-{
-  Window best = 0;
-  int bestDepth = -1;
-  std::function<void(Window, int)> visit = [&](Window window, int depth) {
-    XWindowAttributes attributes{};
-    if (depth > 0 && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.width > 1 &&
-        attributes.height > 1 && depth > bestDepth)
-    {
-      best = window;
-      bestDepth = depth;
-    }
-    Window rootReturn = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, window, &rootReturn, &parent, &children, &count) == 0)
-      return;
-    for (unsigned int i = 0; i < count; ++i)
-      visit(children[i], depth + 1);
-    if (children != nullptr)
-      XFree(children);
-  };
-  visit(root, 0);
-  return bestDepth >= 2 ? best : 0;
-}
-
-bool WindowSize(Display* display, Window window, int& width, int& height)
-{
-  XWindowAttributes attributes{};
-  if (XGetWindowAttributes(display, window, &attributes) == 0)
-    return false;
-  width = attributes.width;
-  height = attributes.height;
-  return true;
-}
-
-class EditorWindow
-{
-public:
-  explicit EditorWindow(juce::AudioPluginInstance& instance) : mEditor(instance.createEditorIfNeeded())
-  {
-    if (mEditor != nullptr)
-    {
-      mEditor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-      mEditor->setVisible(true);
-    }
-  }
-  ~EditorWindow()
-  {
-    RunQueuedCallbacks();
-    delete mEditor;
-  }
-  juce::AudioProcessorEditor* operator->() { return mEditor; }
-  bool IsOpen() const { return mEditor != nullptr; }
-  Window Handle() const
-  {
-    auto* peer = mEditor ? mEditor->getPeer() : nullptr;
-    return peer ? reinterpret_cast<Window>(peer->getNativeHandle()) : 0;
-  }
-
-private:
-  juce::AudioProcessorEditor* mEditor;
-};
-
-} // namespace
 
 int RunEditorCheck(const std::string& bundlePath)
 {
@@ -192,6 +91,41 @@ int RunEditorCheck(const std::string& bundlePath)
       report.ExpectEq(editor->getHeight(), r.expectedHeight, "host window height" + where);
       report.Expect(followed, "the plug-in's window follows" + where + " (" + std::to_string(width) + " x " +
                                   std::to_string(height) + ")");
+    }
+
+    // The host hides its window without removing the view (Ardour does so
+    // when its editor window is closed): the plug-in's window cannot be seen
+    // and draws nothing. Shown again, the editor is drawn again: the X
+    // server kept nothing of the hidden window's pixels.
+    // First the editor as drawn at its last size: the same pixels twice, a
+    // tenth of a second apart, with its lower right corner drawn.
+    // (MOKAN's editor: the test module's draws nothing to compare.)
+    if (plugin->Description().name == juce::String(mokan::kPluginName))
+    {
+      std::vector<unsigned long> shown;
+      std::vector<unsigned long> previous;
+      const bool grabbed = RunMessageLoopUntil([&] {
+        previous.swap(shown);
+        RunMessageLoop(100);
+        return GrabWindowPixels(display, pluginWindow, shown) && shown == previous && !shown.empty() &&
+               shown.back() != 0;
+      });
+      report.Expect(grabbed, "the editor's pixels are read once it has drawn its last size");
+      editor->setVisible(false);
+      report.Expect(RunMessageLoopUntil([&] { return !WindowMapped(display, editor.Handle()); }),
+                    "the host's window is hidden");
+      report.Expect(!WindowViewable(display, pluginWindow), "the plug-in's window cannot be seen while the host's is hidden");
+      RunMessageLoop(200);
+      editor->setVisible(true);
+      std::vector<unsigned long> again;
+      const bool drawnAgain = RunMessageLoopUntil(
+          [&] { return GrabWindowPixels(display, pluginWindow, again) && grabbed && again == shown; });
+      size_t differing = 0;
+      for (size_t i = 0; i < std::min(again.size(), shown.size()); ++i)
+        differing += again[i] != shown[i] ? 1 : 0;
+      report.Note("shown again: " + std::to_string(differing) + " of " + std::to_string(shown.size()) +
+                  " pixels differ from before");
+      report.Expect(drawnAgain, "shown again, the editor is drawn again as it was");
     }
   }
   RunQueuedCallbacks();

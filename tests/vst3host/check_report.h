@@ -31,6 +31,7 @@ public:
     if (actual == expected)
       return Expect(true, what);
     std::ostringstream text;
+    text.precision(17);
     text << what << ": got [" << actual << "], expected [" << expected << "]";
     return Expect(false, text.str());
   }

@@ -51,6 +51,16 @@ std::vector<double> RawValues(LoadedPlugin& plugin)
   return values;
 }
 
+// The plain values the plug-in's normalised values stand for, by its own conversion.
+std::vector<double> PlainValues(LoadedPlugin& plugin, const std::vector<double>& normalized)
+{
+  std::vector<double> values;
+  for (int i = 0; i < kExpectedParameterCount; ++i)
+    values.push_back(plugin.Controller().normalizedParamToPlain(static_cast<Vst::ParamID>(i),
+                                                                 normalized[static_cast<size_t>(i)]));
+  return values;
+}
+
 } // namespace
 
 int RunStateCheck(const std::string& bundlePath)
@@ -73,10 +83,12 @@ int RunStateCheck(const std::string& bundlePath)
       parameter->setValueNotifyingHost(static_cast<float>(chosen[static_cast<size_t>(i)]));
   ProcessOneBlock(*source);
   RunMessageLoop(50);
+  // The host reads back exactly what it gave (JUCE's floats).
   const std::vector<double> set = RawValues(*source);
   for (int i = 0; i < kExpectedParameterCount; ++i)
-    report.ExpectNear(set[static_cast<size_t>(i)], chosen[static_cast<size_t>(i)], 1e-6,
-                      "host automation reached parameter " + std::to_string(i));
+    report.ExpectEq(set[static_cast<size_t>(i)], static_cast<double>(static_cast<float>(chosen[static_cast<size_t>(i)])),
+                    "host automation reached parameter " + std::to_string(i) + " and reads back as given");
+  const std::vector<double> setPlain = PlainValues(*source, set);
 
   juce::MemoryBlock saved;
   source->Instance().getStateInformation(saved);
@@ -89,10 +101,15 @@ int RunStateCheck(const std::string& bundlePath)
     target->Instance().setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     RunMessageLoop(50);
     const std::vector<double> restored = RawValues(*target);
+    const std::vector<double> restoredPlain = PlainValues(*target, restored);
     for (int i = 0; i < kExpectedParameterCount; ++i)
     {
-      report.ExpectNear(restored[static_cast<size_t>(i)], set[static_cast<size_t>(i)], 1e-12,
-                        "parameter " + std::to_string(i) + when);
+      // The same value; as normalised values, each instance shows what its
+      // host last saw (the source the host's float, the target the value).
+      report.ExpectEq(restoredPlain[static_cast<size_t>(i)], setPlain[static_cast<size_t>(i)],
+                      "parameter " + std::to_string(i) + when);
+      report.ExpectNear(restored[static_cast<size_t>(i)], set[static_cast<size_t>(i)], 1e-6,
+                        "normalised parameter " + std::to_string(i) + when);
       if (auto* parameter = target->ParameterWithID(i))
         report.ExpectNear(parameter->getValue(), set[static_cast<size_t>(i)], 1e-6,
                           "JUCE shows parameter " + std::to_string(i) + when);
@@ -104,10 +121,10 @@ int RunStateCheck(const std::string& bundlePath)
   char garbage[3] = {1, 2, 3};
   MemoryStream stream(garbage, sizeof(garbage));
   report.Expect(target->Component().setState(&stream) != kResultOk, "an unreadable state is refused");
-  const std::vector<double> after = RawValues(*target);
+  const std::vector<double> after = PlainValues(*target, RawValues(*target));
   for (int i = 0; i < kExpectedParameterCount; ++i)
-    report.ExpectNear(after[static_cast<size_t>(i)], set[static_cast<size_t>(i)], 1e-12,
-                      "parameter " + std::to_string(i) + " after a refused state");
+    report.ExpectEq(after[static_cast<size_t>(i)], setPlain[static_cast<size_t>(i)],
+                    "parameter " + std::to_string(i) + " after a refused state");
   return report.Finish();
 }
 

@@ -25,6 +25,19 @@ int RunRateChangeCheck(const std::string& bundlePath);
 // Through JUCE, no editor: a preset file loaded the host's way plays its
 // sample with its trims.
 int RunPresetCheck(const std::string& bundlePath);
+// Through JUCE, offline: a restored session rendered at once equals the
+// settled render of it, three times in a row (a 0.25 s sample at 4 beats, or
+// with longSample a 30 s one at 16 beats).
+int RunOfflineAtOnceCheck(const std::string& bundlePath, bool longSample);
+// Through JUCE, offline: "Lush" changed in the processing data between two
+// notes; the second note plays the riser rendered at the new value.
+int RunOfflineLushCheck(const std::string& bundlePath);
+// Through JUCE, on an X display: every restored value reads back exactly,
+// and opening the editor brings no notice of changed values.
+int RunRestoreReadbackCheck(const std::string& bundlePath);
+// Through JUCE, on an X display: a measurement (no check) of the process's
+// CPU time with the editor closed, shown, hidden by the host and shown again.
+int RunEditorCpuMeasure(const std::string& bundlePath, double seconds);
 // Through JUCE: controllers 1 and 11 set "Stutter Rate" and "Stutter Depth".
 int RunControllersCheck(const std::string& bundlePath);
 // Through JUCE, on an X display: the editor opens, resizes within its

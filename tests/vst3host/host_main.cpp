@@ -23,8 +23,9 @@ int Usage()
   std::fprintf(stderr,
                "usage: mokan_vst3host CHECK BUNDLE [ARGUMENT]\n"
                "checks: factory, parameters, state, controllers, play, play-offline, play-noise-hit, rate-change,\n"
-               "        preset, editor, idle,\n"
-               "        reload [CYCLES], module-jobs MARKER_FILE\n");
+               "        preset, offline-at-once, offline-at-once-30s, offline-lush, restore-readback, editor, idle,\n"
+               "        reload [CYCLES], module-jobs MARKER_FILE\n"
+               "measurements: editor-cpu [SECONDS]\n");
   return vst3host::kExitUsage;
 }
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     return vst3host::RunModuleJobsCheck(bundle, argument);
   }
 
+  const double seconds = argument.empty() ? 10.0 : std::atof(argument.c_str());
   const std::map<std::string, std::function<int(const std::string&)>> juceChecks{
       {"parameters", vst3host::RunParametersCheck},
       {"state", vst3host::RunStateCheck},
@@ -60,6 +62,11 @@ int main(int argc, char** argv)
       {"play-noise-hit", vst3host::RunNoiseHitCheck},
       {"rate-change", vst3host::RunRateChangeCheck},
       {"preset", vst3host::RunPresetCheck},
+      {"offline-at-once", [](const std::string& bundle) { return vst3host::RunOfflineAtOnceCheck(bundle, false); }},
+      {"offline-at-once-30s", [](const std::string& bundle) { return vst3host::RunOfflineAtOnceCheck(bundle, true); }},
+      {"offline-lush", vst3host::RunOfflineLushCheck},
+      {"restore-readback", vst3host::RunRestoreReadbackCheck},
+      {"editor-cpu", [seconds](const std::string& bundle) { return vst3host::RunEditorCpuMeasure(bundle, seconds); }},
       {"editor", vst3host::RunEditorCheck},
       {"idle", vst3host::RunIdleCheck},
   };

@@ -188,6 +188,21 @@ public:
     for (const Timer& timer : current)
       timer.handler->onTimer();
   }
+  // As if each watched descriptor had become readable.
+  void FireWatches()
+  {
+    const std::vector<Watch> current = watches;
+    for (const Watch& watch : current)
+      watch.handler->onFDIsSet(watch.fd);
+  }
+  // The intervals of the registered timers, in registration order.
+  std::vector<Linux::TimerInterval> Intervals() const
+  {
+    std::vector<Linux::TimerInterval> intervals;
+    for (const Timer& timer : timers)
+      intervals.push_back(timer.interval);
+    return intervals;
+  }
 
   tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
   {

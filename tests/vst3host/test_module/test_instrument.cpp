@@ -2,9 +2,10 @@
 // - when its processing is set up it starts two background jobs that outlive
 //   the instance: one of the module's jobs, and one on the thread an export
 //   writes its file on. Each waits until the file named by
-//   MOKAN_TEST_JOB_MARKER with ".go" added exists, works a moment longer and
-//   then writes a file: that name, and that name with ".export" added. The
-//   module's exit must wait for both;
+//   MOKAN_TEST_JOB_MARKER with ".go" added exists, works a moment longer (the
+//   export longer than the module's job, so that a wait for the module's job
+//   alone does not cover it) and then writes a file: that name, and that name
+//   with ".export" added. The module's exit must wait for both;
 // - its editor has MOKAN's size and limits and an empty layout, so the
 //   wrapper's view can be tested before MOKAN's editor exists;
 // - its second parameter counts the idle ticks, so a host can see them.
@@ -68,17 +69,17 @@ public:
     if (marker == nullptr)
       return;
     const std::string go = std::string(marker) + ".go";
-    auto writeMarkerAfterGo = [go](std::string path) {
-      return [go, path = std::move(path)] {
+    auto writeMarkerAfterGo = [go](std::string path, std::chrono::milliseconds work) {
+      return [go, path = std::move(path), work] {
         // Bounded, so a check that never says go cannot hang the module.
         for (int i = 0; i < 60000 && !std::ifstream(go).good(); ++i)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(work);
         std::ofstream(path) << "done\n";
       };
     };
-    iplug::ModuleJobs::Start(writeMarkerAfterGo(marker));
-    mokan::StartExportJobThread(writeMarkerAfterGo(std::string(marker) + ".export"));
+    iplug::ModuleJobs::Start(writeMarkerAfterGo(marker, std::chrono::milliseconds(100)));
+    mokan::StartExportJobThread(writeMarkerAfterGo(std::string(marker) + ".export", std::chrono::milliseconds(500)));
   }
 };
 

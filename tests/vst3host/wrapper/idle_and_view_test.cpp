@@ -2,6 +2,7 @@
 // host window on an X display (these tests need one: run them under Xvfb).
 #include "recording_plug.h"
 
+#include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/VST3Factory.h"
 
@@ -171,9 +172,29 @@ public:
     return true;
   }
 
+  // Hides or shows the window, as a host hides its editor window without
+  // removing the view.
+  void Show(bool show)
+  {
+    if (show)
+      XMapWindow(mDisplay, mWindow);
+    else
+      XUnmapWindow(mDisplay, mWindow);
+    XSync(mDisplay, False);
+  }
+
 private:
   Display* mDisplay = nullptr;
   Window mWindow = 0;
+};
+
+// Counts the times it is drawn.
+class DrawCounter final : public iplug::igraphics::IControl
+{
+public:
+  DrawCounter() : IControl(iplug::igraphics::IRECT(0, 0, 10, 10)) {}
+  void Draw(iplug::igraphics::IGraphics&) override { ++draws; }
+  int draws = 0;
 };
 
 class ViewTest : public ::testing::Test
@@ -273,6 +294,63 @@ TEST_F(ViewTest, EmbedsTheEditorResizesWithinLimitsAndGoesWithItsWindow)
   EXPECT_EQ(size.getWidth(), 900);
   EXPECT_EQ(size.getHeight(), 650);
   again->release();
+}
+
+// A host that hides its editor window without removing the view (Ardour):
+// nothing is drawn and the view's timer wakes the host's thread only rarely,
+// while the idle tick goes on; shown again, the editor is drawn at once and
+// the timer keeps the editor's pace again.
+TEST_F(ViewTest, WhileTheHostHidesItsWindowNothingIsDrawnAndTheViewLooksRarely)
+{
+  ComponentRig rig(false, true);
+  vst3fakes::RunLoop frameLoop;
+  vst3fakes::PlugFrame frame(&frameLoop);
+  IPlugView* view = rig.Component().createView(Vst::ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  view->setFrame(&frame);
+  ASSERT_EQ(view->attached(host.Id(), kPlatformTypeX11EmbedWindowID), kResultOk);
+  auto* counter = new DrawCounter();
+  rig.Plug().GetUI()->AttachControl(counter);
+  const auto pumpUntil = [&](const std::function<bool()>& done) {
+    return WaitFor([&] {
+      frameLoop.FireWatches();
+      frameLoop.FireTimers();
+      return done();
+    });
+  };
+  using Intervals = std::vector<Linux::TimerInterval>;
+  const Intervals shown = frameLoop.Intervals();
+  ASSERT_EQ(shown.size(), 2u) << "drawing and idle";
+  EXPECT_EQ(shown[0], 8) << "the editor's pace";
+
+  int draws = counter->draws;
+  counter->SetDirty(false);
+  ASSERT_TRUE(pumpUntil([&] { return counter->draws > draws; })) << "drawn while it can be seen";
+
+  host.Show(false);
+  ASSERT_TRUE(pumpUntil([&] { return frameLoop.Intervals()[1] == 250; }))
+      << "hidden, the view looks at the window four times a second";
+  EXPECT_EQ(frameLoop.Intervals()[0], 20) << "the idle tick keeps its timer";
+  draws = counter->draws;
+  const int idles = rig.Plug().idles;
+  counter->SetDirty(false);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < until)
+  {
+    frameLoop.FireWatches();
+    frameLoop.FireTimers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(counter->draws, draws) << "nothing is drawn while the window cannot be seen";
+  EXPECT_GT(rig.Plug().idles, idles) << "the idle tick goes on";
+
+  host.Show(true);
+  ASSERT_TRUE(pumpUntil([&] { return counter->draws > draws; })) << "shown again, the editor is drawn";
+  EXPECT_EQ(frameLoop.Intervals()[1], 8) << "at the editor's pace again";
+
+  ASSERT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  view->release();
 }
 
 TEST_F(ViewTest, RefusesToAttachWithoutARunLoopOrToAnotherWindowType)

@@ -1,4 +1,5 @@
 // Background jobs that the module waits for before it goes away.
+#include "framework/core/IPlugExitWaits.h"
 #include "framework/vst3/ModuleJobs.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,12 @@ TEST(ModuleJobs, AJobStillRunningAtTheTimeoutIsReported)
   release.set_value();
 }
 
-TEST(ModuleJobs, ExternalWaitsRunWithTheTimeLeftAndCount)
+TEST(ModuleJobs, ExitWaitsRunWithTheTimeLeftAndCount)
 {
   // Shared with the wait, which stays registered for the rest of the process.
   auto othersRunning = std::make_shared<std::atomic<bool>>(true);
   auto given = std::make_shared<std::atomic<long long>>(-1);
-  iplug::ModuleJobs::AddExternalWait([othersRunning, given](std::chrono::milliseconds left) {
+  iplug::AddExitWait([othersRunning, given](std::chrono::milliseconds left) {
     *given = left.count();
     return !othersRunning->load();
   });

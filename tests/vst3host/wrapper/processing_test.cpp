@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <thread>
 
 namespace vst3test {
@@ -264,6 +266,44 @@ TEST(Parameters, InfoValuesAndTextsComeFromTheParameters)
   EXPECT_DOUBLE_EQ(c.getParamNormalized(RecordingPlug::kGain), 0.4);
   EXPECT_TRUE(rig.Plug().paramChanges.empty());
   EXPECT_NE(c.getParameterInfo(99, gain), kResultOk);
+}
+
+// What the host gives reads back exactly: its normalised value as it gave
+// it, and as a plain value the one it stands for, also when the host keeps
+// normalised values as floats (Ardour showed "Fade In" 60 as 60.0000038).
+TEST(Parameters, ValuesTheHostGaveReadBackExactly)
+{
+  ComponentRig rig;
+  auto& c = rig.Component();
+  rig.Setup(48000.0, 64);
+  for (const double plain : {0.0, 0.01, 0.07, 12.3, 33.33, 60.0, 66.67, 99.99, 100.0})
+  {
+    const float normalized = static_cast<float>(c.plainParamToNormalized(RecordingPlug::kGain, plain));
+    EXPECT_EQ(c.normalizedParamToPlain(RecordingPlug::kGain, normalized), plain) << plain;
+    String128 text{};
+    ASSERT_EQ(c.getParamStringByValue(RecordingPlug::kGain, normalized, text), kResultOk);
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "%.2f", plain);
+    for (size_t i = 0; expected[i] != 0; ++i)
+      EXPECT_EQ(text[i], static_cast<TChar>(expected[i])) << plain;
+
+    // Through the controller...
+    ASSERT_EQ(c.setParamNormalized(RecordingPlug::kGain, normalized), kResultOk);
+    EXPECT_EQ(rig.Plug().GetParam(RecordingPlug::kGain)->Value(), plain);
+    EXPECT_EQ(c.getParamNormalized(RecordingPlug::kGain), static_cast<double>(normalized));
+
+    // ... and as automation in the processing data.
+    c.setParamNormalized(RecordingPlug::kGain, 0.5);
+    vst3fakes::ParameterChanges changes;
+    changes.Add(RecordingPlug::kGain, 0, normalized);
+    ASSERT_EQ(rig.Process(64, &changes), kResultOk);
+    EXPECT_EQ(rig.Plug().GetParam(RecordingPlug::kGain)->Value(), plain);
+    EXPECT_EQ(c.getParamNormalized(RecordingPlug::kGain), static_cast<double>(normalized));
+  }
+  // A value between the grid's, given in double precision, stays as given.
+  ASSERT_EQ(c.setParamNormalized(RecordingPlug::kGain, 0.123456789), kResultOk);
+  EXPECT_DOUBLE_EQ(rig.Plug().GetParam(RecordingPlug::kGain)->Value(), 12.3456789);
+  EXPECT_EQ(c.getParamNormalized(RecordingPlug::kGain), 0.123456789);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ iplug::Config MakeConfig(bool withEditor)
 
 } // namespace
 
-RecordingPlug::RecordingPlug(bool withEditor) : iplug::IPlugVST3(iplug::InstanceInfo{}, MakeConfig(withEditor))
+RecordingPlug::RecordingPlug(bool withEditor) : iplug::Plugin(iplug::InstanceInfo{}, MakeConfig(withEditor))
 {
   GetParam(kGain)->InitDouble("Gain", 100.0, 0.0, 100.0, 0.01, "%");
   GetParam(kMode)->InitEnum("Mode", 0, {"Soft", "Hard", "Off"}, iplug::IParam::kFlagCannotAutomate);
@@ -90,13 +90,13 @@ int RecordingPlug::UnserializeState(const iplug::IByteChunk& chunk, int startPos
 {
   const MainThreadCode mark(*this);
   ++restores;
-  return IPlugVST3::UnserializeState(chunk, startPos);
+  return Plugin::UnserializeState(chunk, startPos);
 }
 
 bool RecordingPlug::SerializeState(iplug::IByteChunk& chunk) const
 {
   const MainThreadCode mark(*this);
-  return IPlugVST3::SerializeState(chunk);
+  return Plugin::SerializeState(chunk);
 }
 
 void RecordingPlug::OnReset()

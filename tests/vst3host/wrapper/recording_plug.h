@@ -1,9 +1,9 @@
-// A plug-in on the VST3 base that records what the wrapper does to it, and
+// A plug-in that records what the wrapper does to it, and
 // the host-side rig around one wrapper component.
 #pragma once
 
 #include "fakes/fake_host_objects.h"
-#include "framework/vst3/IPlugVST3.h"
+#include "framework/base/IPlugPlugin.h"
 #include "framework/vst3/VST3Component.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -14,7 +14,7 @@
 
 namespace vst3test {
 
-class RecordingPlug final : public iplug::IPlugVST3
+class RecordingPlug final : public iplug::Plugin
 {
 public:
   enum
