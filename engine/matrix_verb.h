@@ -94,6 +94,9 @@ public:
   // Advances over numFrames frames of a kernel run with setup and writes
   // their offsets, kNumMatrixLines per frame, to offsets.
   void Advance(size_t numFrames, const MatrixVerbSetup& setup, double* offsets);
+  // Advances over numFrames frames as Advance does, without working out
+  // their offsets: the phases afterwards are the same, bit for bit.
+  void Skip(size_t numFrames, const MatrixVerbSetup& setup);
 
 private:
   std::array<double, kNumMatrixLines> mPhases{};
@@ -173,11 +176,15 @@ private:
   void processFrames(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
                      const AirwindowsMatrixVerbParams& params, const double* modulation = nullptr);
 
-  // One frame of one channel, from the input sample to the dithered output,
-  // with the frame's tap offsets of lines A..H.
+  // Frames processed together: the block of one call of processChannelBlock.
+  static constexpr size_t kBlockFrames = 128;
+
+  // count frames (at most kBlockFrames) of one channel, from the input
+  // samples to the dithered outputs, with each frame's positions and its tap
+  // offsets of lines A..H (kNumMatrixLines per frame).
   template <bool kLeft>
-  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions,
-                            const double* modulation);
+  void processChannelBlock(const float* in, float* out, size_t count, const MatrixVerbSetup& setup,
+                           const FramePositions* positions, const double* modulation);
 
   Filter inputFilter;
   Filter matrixFilter;

@@ -26,8 +26,10 @@ static_assert(kFramesPerPiece % kModulationPiece == 0, "a piece is made of whole
 // Reverbs shorter than this work their modulation out on the kernel's own
 // thread: starting a thread would cost more than it saves.
 constexpr size_t kMinFramesForModulationThread = 4 * kFramesPerPiece;
-// Two channels and their two modulations.
+// Two channels and their two modulations; with more cores, each channel's
+// modulation on two threads.
 constexpr unsigned kCoresForModulationThreads = 4;
+constexpr unsigned kCoresForTwoModulationThreads = 6;
 
 // Memory ranges [a, a + aCount) and [b, b + bCount) of floats overlap.
 bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
@@ -43,11 +45,11 @@ using PieceWriter = std::function<void(size_t offset, const float* piece, size_t
 
 // One channel of a reverb call: the input followed by tailFrames frames of
 // silence, through a one-channel kernel and the dry/wet mix, a piece at a
-// time, its modulation worked out on a thread of its own when
-// modulationThread is true. Each piece goes to write in order. Stops,
+// time, its modulation worked out on modulationThreads threads of its own
+// (none: by the kernel itself). Each piece goes to write in order. Stops,
 // leaving the output unfinished, once cancelled answers true.
 void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames,
-                   const PieceWriter& write, double sampleRate, float lush, bool modulationThread,
+                   const PieceWriter& write, double sampleRate, float lush, int modulationThreads,
                    const CancelCheck& cancelled)
 {
   // A fresh kernel per call: every render starts from silence with the same
@@ -57,8 +59,8 @@ void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames,
   const AirwindowsMatrixVerbParams params = MatrixVerbParamsForLush(lush);
   const size_t total = inFrames + tailFrames;
   std::optional<ReverbModulationFeed> modulation;
-  if (modulationThread && total >= kMinFramesForModulationThread)
-    modulation.emplace(channel, ComputeMatrixVerbSetup(params, kernel.sampleRate), total);
+  if (modulationThreads > 0 && total >= kMinFramesForModulationThread)
+    modulation.emplace(channel, ComputeMatrixVerbSetup(params, kernel.sampleRate), total, modulationThreads);
   const bool fed = modulation.has_value() && modulation->HasThread();
   // The kernel delivers the reverb alone; the dry signal falls to half at
   // full Lush while the reverb comes in at three times Lush.
@@ -101,8 +103,10 @@ void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, 
                     const PieceWriter& writeL, const PieceWriter& writeR, double sampleRate, float lush,
                     const CancelCheck& cancelled)
 {
-  const bool modulationThreads =
-      threads == EReverbThreads::kFour && std::thread::hardware_concurrency() >= kCoresForModulationThreads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  int modulationThreads = 0;
+  if (threads == EReverbThreads::kFour && cores >= kCoresForModulationThreads)
+    modulationThreads = cores >= kCoresForTwoModulationThreads ? 2 : 1;
   const auto left = [&] {
     ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, writeL, sampleRate, lush, modulationThreads,
                   cancelled);

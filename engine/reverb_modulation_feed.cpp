@@ -6,30 +6,42 @@
 namespace mokan {
 
 ReverbModulationFeed::ReverbModulationFeed(EMatrixVerbChannel channel, const MatrixVerbSetup& setup,
-                                           size_t totalFrames)
-  : mModulation(channel), mSetup(setup),
+                                           size_t totalFrames, int threads)
+  : mChannel(channel), mSetup(setup),
     mPieces(static_cast<int>((totalFrames + kPieceFrames - 1) / kPieceFrames)), mTotalFrames(totalFrames),
+    mThreadCount(std::clamp(threads, 1, kMaxThreads)),
     mSlots(static_cast<size_t>(kSlots) * kPieceFrames * kNumMatrixLines)
 {
   try
   {
-    mThread = std::thread([this] { Produce(); });
+    for (int producer = 0; producer < mThreadCount; ++producer)
+      mThreads[static_cast<size_t>(producer)] = std::thread([this, producer] { Produce(producer); });
+    mStarted = true;
   }
   catch (const std::system_error&)
   {
-    // No thread to be had (the process's limit, or no memory for a stack).
+    // No thread to be had (the process's limit, or no memory for a stack):
+    // those that started are stopped, and the kernel does without.
+    Stop();
   }
 }
 
 ReverbModulationFeed::~ReverbModulationFeed()
 {
-  if (!HasThread())
-    return;
+  Stop();
+}
+
+void ReverbModulationFeed::Stop()
+{
   mStopping.store(true);
-  // Wakes the thread if it waits for a free slot.
+  // Wakes the threads that wait for a free slot.
   mConsumed.fetch_add(1);
-  mConsumed.notify_one();
-  mThread.join();
+  mConsumed.notify_all();
+  for (std::thread& thread : mThreads)
+  {
+    if (thread.joinable())
+      thread.join();
+  }
 }
 
 size_t ReverbModulationFeed::PieceFrames(int piece) const
@@ -42,10 +54,17 @@ double* ReverbModulationFeed::Slot(int piece)
   return mSlots.data() + static_cast<size_t>(piece % kSlots) * kPieceFrames * kNumMatrixLines;
 }
 
-void ReverbModulationFeed::Produce()
+void ReverbModulationFeed::Produce(int producer)
 {
-  for (int piece = 0; piece < mPieces; ++piece)
+  MatrixVerbModulation modulation(mChannel);
+  std::atomic<int>& produced = mProduced[static_cast<size_t>(producer)];
+  for (int piece = 0; piece < mPieces && !mStopping.load(std::memory_order_relaxed); ++piece)
   {
+    if (piece % mThreadCount != producer)
+    {
+      modulation.Skip(PieceFrames(piece), mSetup);
+      continue;
+    }
     // Waits for the kernel to free the slot this piece goes into.
     int consumed = mConsumed.load(std::memory_order_acquire);
     while (piece - consumed >= kSlots && !mStopping.load())
@@ -55,9 +74,9 @@ void ReverbModulationFeed::Produce()
     }
     if (mStopping.load())
       return;
-    mModulation.Advance(PieceFrames(piece), mSetup, Slot(piece));
-    mProduced.store(piece + 1, std::memory_order_release);
-    mProduced.notify_one();
+    modulation.Advance(PieceFrames(piece), mSetup, Slot(piece));
+    produced.store(produced.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    produced.notify_one();
   }
 }
 
@@ -66,12 +85,15 @@ const double* ReverbModulationFeed::NextPiece()
   const int piece = mNextPiece++;
   // The kernel is done with the piece before this one: its slot is free.
   mConsumed.store(piece, std::memory_order_release);
-  mConsumed.notify_one();
-  int produced = mProduced.load(std::memory_order_acquire);
-  while (produced <= piece)
+  mConsumed.notify_all();
+  // The piece is the (piece / threads)-th of its thread's own.
+  std::atomic<int>& produced = mProduced[static_cast<size_t>(piece % mThreadCount)];
+  const int needed = piece / mThreadCount + 1;
+  int done = produced.load(std::memory_order_acquire);
+  while (done < needed)
   {
-    mProduced.wait(produced, std::memory_order_acquire);
-    produced = mProduced.load(std::memory_order_acquire);
+    produced.wait(done, std::memory_order_acquire);
+    done = produced.load(std::memory_order_acquire);
   }
   return Slot(piece);
 }

@@ -3,6 +3,7 @@
 // the bits of the stereo kernel on one thread.
 #include "engine/matrix_verb.h"
 #include "engine/reverb.h"
+#include "engine/reverb_modulation_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,43 @@ TEST(ReverbThreads, ModulationWorkedOutElsewhereGivesTheSameBits)
       fed.ProcessChannel(input.data() + done, actual.data() + done, count, params, offsets.data());
     }
     EXPECT_TRUE(BitIdentical(actual, expected)) << (channel == EMatrixVerbChannel::kLeft ? "left" : "right");
+  }
+}
+
+// The feed works a channel's modulation out on one thread or on two taking
+// turns piece by piece (each advancing its phases over the other's pieces
+// without their sines): every piece holds the bits the kernel's own
+// modulation gives, to the short last piece. A feed let go of before its
+// last piece stops its threads.
+TEST(ReverbThreads, ModulationFeedOnOneOrTwoThreadsGivesTheKernelsOwnOffsets)
+{
+  using mokan::ReverbModulationFeed;
+  const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, 0.2f, 0.5f, 0.7f};
+  const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(params, 48000.0);
+  constexpr size_t kPiece = ReverbModulationFeed::kPieceFrames;
+  constexpr size_t kTotal = 21 * kPiece + 77;
+  for (const int threads : {1, 2})
+  {
+    for (const EMatrixVerbChannel channel : {EMatrixVerbChannel::kLeft, EMatrixVerbChannel::kRight})
+    {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + (channel == EMatrixVerbChannel::kLeft ? "left" : "right"));
+      ReverbModulationFeed feed(channel, setup, kTotal, threads);
+      ASSERT_TRUE(feed.HasThread());
+      mokan::MatrixVerbModulation own(channel);
+      std::vector<double> expected(kPiece * mokan::kNumMatrixLines);
+      for (size_t done = 0; done < kTotal; done += kPiece)
+      {
+        const size_t count = std::min(kPiece, kTotal - done);
+        own.Advance(count, setup, expected.data());
+        const double* actual = feed.NextPiece();
+        ASSERT_EQ(std::memcmp(actual, expected.data(), count * mokan::kNumMatrixLines * sizeof(double)), 0)
+            << "piece " << done / kPiece;
+      }
+    }
+    // Three pieces taken of many: the threads wait for free slots and stop.
+    ReverbModulationFeed unfinished(EMatrixVerbChannel::kLeft, setup, 400 * kPiece, threads);
+    for (int piece = 0; piece < 3; ++piece)
+      unfinished.NextPiece();
   }
 }
 
