@@ -6,7 +6,8 @@
 // sample, the cached reversed reverb (the region plus its five-second tail)
 // and the riser.
 //   heap_MB, data_MB (sample_MB + cache_MB + riser_MB), heap_per_data, and
-//   after_delete_MB: what is still allocated once the instance is gone.
+//   after_delete_MB: what is still allocated once the instance is gone and
+//   the buffers it handed to the background release are freed.
 #include "bench/bench_support.h"
 #include "framework/base/HeadlessHost.h"
 #include "plugin/MOKAN.h"
@@ -18,6 +19,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +35,24 @@ double Megabytes(double bytes) { return bytes / 1.0e6; }
 double ChannelBytes(const std::vector<float>& left, const std::vector<float>& right)
 {
   return static_cast<double>((left.size() + right.size()) * sizeof(float));
+}
+
+// The live heap once it has stopped shrinking: the instance hands its large
+// buffers to a thread that frees them in the background, so right after the
+// deletion they may still be allocated. Gives up after five seconds.
+int64_t SettledLiveHeapBytes()
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int64_t bytes = mokan::bench::LiveHeapBytes();
+  int unchanged = 0;
+  while (unchanged < 10 && std::chrono::steady_clock::now() < deadline)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int64_t now = mokan::bench::LiveHeapBytes();
+    unchanged = now == bytes ? unchanged + 1 : 0;
+    bytes = now;
+  }
+  return bytes;
 }
 
 // True once the player has taken up a riser and its hit and nothing renders
@@ -100,7 +120,7 @@ void BM_InstanceHeapThirtySecondSample(benchmark::State& state)
       const auto riser = MOKANTestAccess::Riser(*plug);
       riserBytes = ChannelBytes(riser->left, riser->right);
     }
-    const double afterDelete = static_cast<double>(mokan::bench::LiveHeapBytes() - before);
+    const double afterDelete = static_cast<double>(SettledLiveHeapBytes() - before);
 
     const double data = sampleBytes + cacheBytes + riserBytes;
     state.counters["heap_MB"] = Megabytes(heap);
