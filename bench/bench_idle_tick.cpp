@@ -6,6 +6,7 @@
 //                              48 kHz (with a 500 ms tail) on every tick: its
 //                              mono mix and peak reduction, the timeline and
 //                              the release limit
+#include "editor/editor.h"
 #include "framework/base/HeadlessHost.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/NullBackend.h"
@@ -66,6 +67,7 @@ struct OpenEditor
   OpenEditor()
   {
     host.Reset(kRate, 512);
+    mokan::InstallEditor(plug);
     plug.OpenHeadless(std::make_unique<iplug::igraphics::NullBackend>());
     MOKANTestAccess::SetPlayback(plug, MakeRiser(1.f), hit, 0, kHitFrames, 1);
     host.Idle(); // shows them

@@ -11,6 +11,7 @@
 #include "bench/bench_support.h"
 #include "framework/base/HeadlessHost.h"
 #include "plugin/MOKAN.h"
+#include "tests/engine/processor_test_access.h"
 #include "tests/plugin/mokan_test_access.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_audio_files.h"
@@ -113,10 +114,11 @@ void BM_InstanceHeapThirtySecondSample(benchmark::State& state)
       heap = static_cast<double>(mokan::bench::LiveHeapBytes() - before);
 
       mokan::MokanProcessor& engine = MOKANTestAccess::Engine(*plug);
-      std::lock_guard<std::mutex> lock(engine.mMutex);
-      sampleBytes = ChannelBytes(engine.mSource->left, engine.mSource->right);
-      if (engine.mCachedLeft && engine.mCachedRight)
-        cacheBytes = ChannelBytes(*engine.mCachedLeft, *engine.mCachedRight);
+      const std::shared_ptr<mokan::SampleData> source = engine.settings().source;
+      sampleBytes = ChannelBytes(source->left, source->right);
+      const auto [cacheLeft, cacheRight] = mokan::MokanProcessorTestAccess::Cache(engine);
+      if (cacheLeft && cacheRight)
+        cacheBytes = ChannelBytes(*cacheLeft, *cacheRight);
       const auto riser = MOKANTestAccess::Riser(*plug);
       riserBytes = ChannelBytes(riser->left, riser->right);
     }

@@ -25,6 +25,7 @@
 #include "engine/processor.h"
 #include "engine/riser_timing.h"
 #include "engine/stretch.h"
+#include "tests/engine/processor_test_access.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_audio_files.h"
 
@@ -36,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -93,18 +95,15 @@ void BM_RenderAgainstTool(benchmark::State& state)
   mokan::bench::WaitUntilIdle(engine);
   mokan::MokanProcessor::CachedChannel regionL;
   mokan::MokanProcessor::CachedChannel regionR;
-  {
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    regionL = engine.mCachedLeft;
-    regionR = engine.mCachedRight;
-  }
+  std::tie(regionL, regionR) = mokan::MokanProcessorTestAccess::Cache(engine);
   if (!regionL || regionL->empty())
   {
     state.SkipWithError("the engine rendered no region");
     return;
   }
-  const mokan::RiserTiming timing = mokan::ComputeRiserTiming(kRate, c.bpm, c.beats, engine.mReleaseMs,
-                                                              engine.mTransitionMode,
+  const mokan::MokanProcessor::Settings settings = engine.settings();
+  const mokan::RiserTiming timing = mokan::ComputeRiserTiming(kRate, c.bpm, c.beats, settings.releaseMs,
+                                                              settings.transitionMode,
                                                               static_cast<int>(regionL->size()));
   const mokan::test::TempDir dir;
   const std::string regionPath = dir.file("region.wav");

@@ -32,7 +32,7 @@ std::shared_ptr<SampleData> MakeHit(double rate, double seconds, bool decaying)
 
 void WaitUntilIdle(MokanProcessor& engine)
 {
-  while (engine.mCompletedGeneration.load() != engine.mGeneration.load() || engine.activeWorkerCount() != 0)
+  while (engine.isRendering() || engine.activeWorkerCount() != 0)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 

@@ -99,7 +99,8 @@ void BM_SetBpmDuringTempoRamp(benchmark::State& state)
   engine.setRiserLength(kRiserBeats, false);
   engine.setSample(ThirtySecondSample(), 0.0, 0.0);
   mokan::bench::WaitUntilIdle(engine);
-  state.counters["cache_frames"] = static_cast<double>(engine.mCachedLeft ? engine.mCachedLeft->size() : 0);
+  const auto cache = mokan::MokanProcessorTestAccess::Cache(engine).first;
+  state.counters["cache_frames"] = static_cast<double>(cache ? cache->size() : 0);
 
   CallTimes times;
   for (auto _ : state)
@@ -132,7 +133,7 @@ void BM_ProcessBlockDuringTempoRamp(benchmark::State& state)
   plug.GetParam(kParamRiserLength)->Set(kRiserLengthIndex);
   host.ProcessBlock(kBlock); // the settings reach the engine once, before timing
   mokan::MokanProcessor& engine = MOKANTestAccess::Engine(plug);
-  if (engine.mRiserLengthBeats != kRiserBeats)
+  if (engine.settings().riserLengthBeats != kRiserBeats)
   {
     state.SkipWithError("the riser length did not reach the engine");
     return;
@@ -150,8 +151,9 @@ void BM_ProcessBlockDuringTempoRamp(benchmark::State& state)
   riser->riserFrames = kBlock;
   riser->crossfadeHalfFrames = 120;
   riser->tailFrames = kVoiceFrames - kBlock;
-  riser->sampleVersion = engine.mSampleVersion;
-  MOKANTestAccess::SetPendingSample(plug, tone, 0, kVoiceFrames, engine.mSampleVersion);
+  const int version = engine.settings().sampleVersion;
+  riser->sampleVersion = version;
+  MOKANTestAccess::SetPendingSample(plug, tone, 0, kVoiceFrames, version);
   MOKANTestAccess::PublishRiser(plug, riser);
   host.ProcessBlock(0);
   plug.PushPreviewCommand({kPreviewStart, 60, 100});

@@ -18,6 +18,7 @@
 //   BM_EditorFrame/0, /1  the same two in MOKAN's whole editor with a kick
 //                       loaded and its riser playing: a whole frame, and a
 //                       playing frame
+#include "editor/editor.h"
 #include "editor/waveform_control.h"
 #include "framework/base/HeadlessHost.h"
 #include "framework/graphics/IGEditorDelegate.h"
@@ -91,7 +92,7 @@ mokan::WaveformControl& FeedWaveform(IGraphics& g, const std::vector<float>& ris
   view.SetRiserPeaks(riser.data(), static_cast<int>(riser.size()));
   view.SetHitPeaks(hit.data(), static_cast<int>(hit.size()));
   view.SetTimeline(kBodyFrames, kHitStart, kTailFrames, kBodyFrames + kTailFrames);
-  view.mFadeIn = 0.25f;
+  view.SetGains(1.f, 1.f, 0.25f);
   return view;
 }
 
@@ -210,6 +211,7 @@ void BM_EditorFrame(benchmark::State& state)
 {
   const bool playing = state.range(0) != 0;
   MOKAN plug{iplug::InstanceInfo{}};
+  mokan::InstallEditor(plug);
   iplug::HeadlessHost host{plug};
   host.Reset(48000, 512);
   host.SetTempo(120.0);

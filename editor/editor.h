@@ -1,5 +1,6 @@
-// The editor's entry point: what the plug-in installs on its editor delegate
-// so that the framework can open the editor window.
+// The editor's entry point: what the products' plug-in factory installs on
+// the plug-in (its editor delegate) so that the framework can open the editor
+// window. The factory itself, iplug::MakePlug, is in plugin_factory.cpp.
 #pragma once
 
 class MOKAN;

@@ -27,6 +27,8 @@ constexpr int kReadoutFillAlpha = 242;
 constexpr int kReadoutFrameAlpha = 204;
 constexpr float kReadoutWidth = 52.f;
 constexpr float kTextSize = 11.f;
+// Committed trims closer than this to those shown leave the view alone.
+constexpr double kTrimToleranceMs = 0.5;
 
 } // namespace
 
@@ -42,6 +44,34 @@ void HitPreviewControl::SetData(const float* samples, int numFrames, double samp
   mHoverHandle = kHandleNone;
   mDraftStartMs = mTrimStartMs;
   mDraftEndMs = mTrimEndMs;
+  SetDirty(false);
+}
+
+void HitPreviewControl::SetCommittedTrims(double startMs, double endMs)
+{
+  if (std::fabs(startMs - mTrimStartMs) < kTrimToleranceMs && std::fabs(endMs - mTrimEndMs) < kTrimToleranceMs)
+    return;
+  mTrimStartMs = startMs;
+  mTrimEndMs = endMs;
+  if (mDragHandle == kHandleNone)
+  {
+    mDraftStartMs = startMs;
+    mDraftEndMs = endMs;
+  }
+  SetDirty(false);
+}
+
+void HitPreviewControl::SetTrimmingEnabled(bool enabled)
+{
+  if (enabled == mEnabled)
+    return;
+  mEnabled = enabled;
+  if (!enabled)
+  {
+    // Nothing can be picked any more: a drag under way ends without a commit.
+    mHoverHandle = kHandleNone;
+    mDragHandle = kHandleNone;
+  }
   SetDirty(false);
 }
 

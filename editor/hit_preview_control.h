@@ -12,12 +12,13 @@
 
 #include "editor/waveform_peaks.h"
 #include "framework/graphics/IControl.h"
+#include "plugin/editor_displays.h"
 
 #include <functional>
 
 namespace mokan {
 
-class HitPreviewControl : public iplug::igraphics::IControl
+class HitPreviewControl : public iplug::igraphics::IControl, public HitPreviewDisplay
 {
 public:
   enum EHandle
@@ -34,7 +35,14 @@ public:
   // current width. Null samples, numFrames < 1 or a control narrower than one
   // pixel clear the view. Either way a drag under way ends without a commit
   // (its trims were measured on the old sample) and the hover ends. Redraws.
-  void SetData(const float* samples, int numFrames, double sampleRate);
+  void SetData(const float* samples, int numFrames, double sampleRate) override;
+  // The trims in force. Trims within 0.5 ms of those shown change nothing;
+  // otherwise both are taken and redrawn, and the drafts follow unless a
+  // handle is being dragged, which keeps its own values until it ends.
+  void SetCommittedTrims(double startMs, double endMs) override;
+  // Whether trimming is possible. Turning it off ends a hover and a drag
+  // under way (without a commit). Redraws on a change.
+  void SetTrimmingEnabled(bool enabled) override;
 
   // The handle at a point: kHandleNone unless trimming is possible and the
   // point lies within the control's height and 10 pixels of a handle. When
@@ -63,20 +71,15 @@ public:
 
   const WaveformPeaks& GetPeaks() const { return mPeaks; }
   double GetSampleRate() const { return mSampleRate; }
+  int GetNumFrames() const override { return mNumFrames; }
+  double GetTrimStartMs() const { return mTrimStartMs; }
+  double GetTrimEndMs() const { return mTrimEndMs; }
+  double GetDraftStartMs() const { return mDraftStartMs; }
+  double GetDraftEndMs() const { return mDraftEndMs; }
+  bool IsTrimmingEnabled() const { return mEnabled; }
+  int GetHoverHandle() const { return mHoverHandle; }
+  int GetDragHandle() const { return mDragHandle; }
 
-  // Frames of the sample shown (read by the idle handler).
-  int mNumFrames = 0;
-  // Committed trims, written by the idle handler from the parameters.
-  double mTrimStartMs = 0.0;
-  double mTrimEndMs = 0.0;
-  // The trims while a handle is dragged; equal to the committed ones otherwise
-  // (the idle handler writes both while no drag runs).
-  double mDraftStartMs = 0.0;
-  double mDraftEndMs = 0.0;
-  // Trimming is possible: the sample is longer than the minimum region.
-  bool mEnabled = false;
-  int mHoverHandle = kHandleNone;
-  int mDragHandle = kHandleNone;
   // Called with (start trim ms, end trim ms) on every commit.
   std::function<void(double, double)> mCommitFunc;
 
@@ -90,6 +93,18 @@ private:
 
   WaveformPeaks mPeaks;
   double mSampleRate = 0.0;
+  // Frames of the sample shown.
+  int mNumFrames = 0;
+  // The trims in force.
+  double mTrimStartMs = 0.0;
+  double mTrimEndMs = 0.0;
+  // The trims while a handle is dragged; equal to the committed ones otherwise.
+  double mDraftStartMs = 0.0;
+  double mDraftEndMs = 0.0;
+  // Trimming is possible: the sample is longer than the minimum region.
+  bool mEnabled = false;
+  int mHoverHandle = kHandleNone;
+  int mDragHandle = kHandleNone;
 };
 
 } // namespace mokan

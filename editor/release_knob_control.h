@@ -9,10 +9,11 @@
 
 #include "framework/core/WDL_String.h"
 #include "framework/graphics/IKnobControls.h"
+#include "plugin/editor_displays.h"
 
 #include <functional>
 
-class ReleaseKnobControl : public iplug::igraphics::IVKnobControl
+class ReleaseKnobControl : public iplug::igraphics::IVKnobControl, public mokan::ReleaseLimitDisplay
 {
 public:
   ReleaseKnobControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const iplug::igraphics::IVStyle& style,
@@ -22,7 +23,7 @@ public:
   // Shows the limit badge when limited, with a tooltip naming the tail's
   // length in whole ms (tailFrames / sampleRate); hides it otherwise. Calls
   // that change nothing are ignored.
-  void SetLimited(bool limited, int tailFrames, double sampleRate);
+  void SetLimited(bool limited, int tailFrames, double sampleRate) override;
   // Sets the knob to ms (already constrained by the caller) and reports it to
   // the commit function; the value text then shows the committed value.
   void Commit(double ms);

@@ -27,6 +27,8 @@ constexpr float kHalfHeightFraction = 0.38f;
 // a waveform drawn wider than it was reduced for does not look stepped.
 constexpr float kSmoothBelowPeaksPerColumn = 1.5f;
 constexpr float kPlayheadChangeTolerance = 0.0001f;
+// Gain and fade changes smaller than this do not redraw.
+constexpr float kGainTolerance = 0.001f;
 // Half the width of what the playhead draws: its 1.5-pixel line and the
 // one-pixel glow lines a pixel to either side, with their soft edges.
 constexpr float kPlayheadReach = 3.f;
@@ -59,6 +61,28 @@ void WaveformControl::SetHitPeaks(const float* mono, int frames)
   Downsample(mono, frames, mHitPeaks);
   mHitFrames = (mono != nullptr && frames > 0) ? frames : 0;
   SetDirty(false);
+}
+
+void WaveformControl::SetGains(float riserGain, float hitGain, float fadeIn)
+{
+  bool changed = false;
+  if (std::fabs(riserGain - mRiserGain) > kGainTolerance)
+  {
+    mRiserGain = riserGain;
+    changed = true;
+  }
+  if (std::fabs(hitGain - mHitGain) > kGainTolerance)
+  {
+    mHitGain = hitGain;
+    changed = true;
+  }
+  if (std::fabs(fadeIn - mFadeIn) > kGainTolerance)
+  {
+    mFadeIn = std::clamp(fadeIn, 0.f, 1.f);
+    changed = true;
+  }
+  if (changed)
+    SetDirty(false);
 }
 
 void WaveformControl::SetTimeline(int riserBodyFrames, int hitStartFrame, int tailFrames, int totalFrames)

@@ -12,12 +12,13 @@
 
 #include "editor/waveform_peaks.h"
 #include "framework/graphics/IControl.h"
+#include "plugin/editor_displays.h"
 
 #include <functional>
 
 namespace mokan {
 
-class WaveformControl : public iplug::igraphics::IControl
+class WaveformControl : public iplug::igraphics::IControl, public WaveformDisplay
 {
 public:
   explicit WaveformControl(const iplug::igraphics::IRECT& bounds) : IControl(bounds) {}
@@ -30,19 +31,28 @@ public:
 
   // The riser (body and tail) mixed to mono, with its frame count; null or
   // empty clears the riser waveform. Redraws.
-  void SetRiserPeaks(const float* mono, int frames);
+  void SetRiserPeaks(const float* mono, int frames) override;
   // The trimmed hit mixed to mono, with its frame count; null or empty clears
   // the hit waveform. Redraws.
-  void SetHitPeaks(const float* mono, int frames);
+  void SetHitPeaks(const float* mono, int frames) override;
   // Where the riser body ends, where the hit starts, the tail's length and the
   // whole timeline, in frames; values below 1 become 0, and total 0 lets Draw
   // derive the timeline. Redraws only on a change.
-  void SetTimeline(int riserBodyFrames, int hitStartFrame, int tailFrames, int totalFrames);
+  void SetTimeline(int riserBodyFrames, int hitStartFrame, int tailFrames, int totalFrames) override;
   // The playhead as a fraction of the timeline; outside 0..1 hides it.
   // Redraws only on a change of more than 0.0001, and then only the strips
   // under the old and the new playhead.
-  void SetPlayhead(float fraction);
+  void SetPlayhead(float fraction) override;
+  // Linear gains of the riser and hit waveforms and the fade-in as a fraction
+  // of the riser body (kept within 0..1). Each is taken when it differs from
+  // the one shown by more than 0.001; redraws when one was taken.
+  void SetGains(float riserGain, float hitGain, float fadeIn) override;
 
+  int GetRiserFrames() const override { return mRiserFrames; }
+  int GetHitFrames() const override { return mHitFrames; }
+  float GetRiserGain() const { return mRiserGain; }
+  float GetHitGain() const { return mHitGain; }
+  float GetFadeIn() const { return mFadeIn; }
   int GetRiserBodyFrames() const { return mRiserBodyFrames; }
   int GetHitStartFrame() const { return mHitStartFrame; }
   int GetTailFrames() const { return mTailFrames; }
@@ -67,13 +77,6 @@ public:
                     const iplug::igraphics::IColor& lineColor, const iplug::igraphics::IColor& bandColor, float scale,
                     float gain, float fadeFraction) const;
 
-  // Written by the idle handler, which then redraws the control.
-  float mRiserGain = 1.f; // linear gain of the riser waveform
-  float mHitGain = 1.f;   // linear gain of the hit waveform
-  float mFadeIn = 0.f;    // fade-in as a fraction 0..1 of the riser body
-  // Read by the idle handler: frames of the riser buffer and of the hit shown.
-  int mRiserFrames = 0;
-  int mHitFrames = 0;
   // Receives the path of a file dropped on the view.
   std::function<void(const char*)> mDropFunc;
 
@@ -85,6 +88,12 @@ private:
 
   WaveformPeaks mRiserPeaks;
   WaveformPeaks mHitPeaks;
+  // Frames of the riser buffer and of the hit shown.
+  int mRiserFrames = 0;
+  int mHitFrames = 0;
+  float mRiserGain = 1.f; // linear gain of the riser waveform
+  float mHitGain = 1.f;   // linear gain of the hit waveform
+  float mFadeIn = 0.f;    // fade-in as a fraction 0..1 of the riser body
   int mRiserBodyFrames = 0;
   int mHitStartFrame = 0;
   int mTailFrames = 0;

@@ -178,6 +178,13 @@ std::shared_ptr<RiserData> MokanProcessor::consumeRiser()
   return mLatestRiser.load();
 }
 
+MokanProcessor::Settings MokanProcessor::settings() const
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  return {mSource,   mLush,      mRiserLengthBeats, mBpm,           mSampleRate,    mTrimStartMs,
+          mTrimEndMs, mReleaseMs, mTransitionMode,   mStretchQuality, mSampleVersion};
+}
+
 int MokanProcessor::activeWorkerCount() const
 {
   // Read in this order: the render thread sets mRendering before it clears

@@ -10,6 +10,12 @@
 // and nothing large is freed on the setter's thread or under the mutex. A
 // request wakes the one render thread, which skips every request overtaken
 // before it got to it and stops an overtaken render at its next check.
+//
+// Everything the plug-in core needs is the public interface below: the
+// setters, the hand-over of a finished riser (takeFinishedRiser), the render
+// state and a read-back of the settings. The mutex, the settings, the cache,
+// the latest riser and its ready flag stay private, so the hand-over protocol
+// lives here alone.
 #pragma once
 
 #include "engine/atomic_shared_ptr.h"
@@ -42,35 +48,84 @@ public:
   MokanProcessor(const MokanProcessor&) = delete;
   MokanProcessor& operator=(const MokanProcessor&) = delete;
 
+  // ---- Setters (audio thread, main thread, load job) ----
+  // Each compares under the engine's mutex and, on a change, stores and
+  // requests a rebuild; a value within the tolerance changes nothing.
   // Always stores sample and trims, bumps and returns the sample version, full rebuild.
   int setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs);
   // Returns the sample version after the call; unchanged trims change nothing.
   int setTrimMs(double trimStartMs, double trimEndMs);
   void setLush(float lush);
   void setSampleRate(double rate);
+  // With synchronous true (the host renders offline) the re-stretch runs on
+  // the calling thread and the riser is published before the call returns.
   void setBPM(double bpm, bool synchronous);
   void setRiserLength(double beats, bool synchronous);
   void setStretchQuality(EStretchQuality quality, bool synchronous);
   void setRiserRelease(double releaseMs, ETransitionMode mode, bool synchronous);
 
-  // Clears the ready flag and returns the latest riser (may be empty).
+  // ---- The finished riser (audio thread; lock-free) ----
+  // A finished riser is announced and waits to be taken.
+  bool hasFinishedRiser() const { return mRiserReady.load(); }
+  // The last published riser, without taking it: the announcement stays.
+  // Empty before the first riser.
+  std::shared_ptr<RiserData> latestRiser() const { return mLatestRiser.load(); }
+  // The hand-over of a finished riser, in one call. While a riser is
+  // announced, loads the newest one and, when it has audio, offers it to
+  // takeUp(const std::shared_ptr<RiserData>&), which returns true when it
+  // took that riser (the caller compares its sampleVersion and keeps it).
+  // Only then is the announcement cleared, and only for the riser taken: a
+  // riser that a render published in between stays announced for the next
+  // call, so the riser taken is always the one takeUp compared. Every
+  // reference to a riser the call lets go of is passed to
+  // letGo(std::shared_ptr<RiserData>), so the caller decides where the last
+  // one is freed. Takes no lock and allocates nothing itself. Returns
+  // whether a riser was taken.
+  template <typename TakeUp, typename LetGo>
+  bool takeFinishedRiser(TakeUp&& takeUp, LetGo&& letGo);
+  // Clears the announcement and returns the latest riser (may be empty),
+  // whichever it is.
   std::shared_ptr<RiserData> consumeRiser();
 
+  // ---- Render state (any thread; lock-free) ----
+  // The number of the newest rebuild request; every request takes a higher one.
+  int generation() const { return mGeneration.load(); }
+  // The newest rebuild request has not finished yet.
+  bool isRendering() const { return mCompletedGeneration.load() < mGeneration.load(); }
   // True while a rebuild is running or a published riser waits to be taken.
-  bool hasPendingRender() const
-  {
-    return mCompletedGeneration.load() < mGeneration.load() || mRiserReady.load();
-  }
+  bool hasPendingRender() const { return isRendering() || mRiserReady.load(); }
 
   // Renders under way or waiting for the render thread: 0 to 2 (a render
   // still stopping and the request that overtook it). For tests and diagnostics.
   int activeWorkerCount() const;
+
+  // ---- What the engine holds (main thread, tests; takes the mutex) ----
+  // The sample and every setting a riser is made from, as last stored.
+  struct Settings
+  {
+    std::shared_ptr<SampleData> source;
+    float lush = 0.0f;
+    double riserLengthBeats = 0.0;
+    double bpm = 0.0;
+    double sampleRate = 0.0;
+    double trimStartMs = 0.0;
+    double trimEndMs = 0.0;
+    double releaseMs = 0.0;
+    ETransitionMode transitionMode = kTransitionFixedRelease;
+    EStretchQuality stretchQuality = kStretchQualityHigh;
+    int sampleVersion = 0; // version of sample and trims
+  };
+  Settings settings() const;
 
   // A cached channel: the reversed reverb, shared with the renders that read
   // it and never changed once cached.
   using CachedChannel = std::shared_ptr<const std::vector<float>>;
 
 private:
+  // Tests reach what no public call shows: the mutex, the cache, a finished
+  // riser made up by the test, and a request that overtakes a render.
+  friend struct MokanProcessorTestAccess;
+
   struct RenderRequest
   {
     EPipelineStage stage = kStageFull;
@@ -101,8 +156,7 @@ private:
   void runPipeline(EPipelineStage stage, int generation);
   void rebuildStretchSync();
 
-public:
-  std::mutex mMutex;
+  mutable std::mutex mMutex; // guards every member from mSource to mCachedRight
   std::shared_ptr<SampleData> mSource;
   float mLush = 0.4f;
   double mRiserLengthBeats = 4.0;
@@ -116,12 +170,16 @@ public:
   int mSampleVersion = 0;
   CachedChannel mCachedLeft;  // empty pointer: no cache
   CachedChannel mCachedRight;
+  // The hand-over: the last published riser (atomic loads and stores only)
+  // and its announcement, set when a riser is published and cleared when it
+  // is taken.
   AtomicSharedPtr<RiserData> mLatestRiser;
   std::atomic<bool> mRiserReady{false};
+  // The newest rebuild request, and the last one that finished while it was
+  // still the newest; increased under mMutex.
   std::atomic<int> mGeneration{0};
   std::atomic<int> mCompletedGeneration{0};
 
-private:
   const StretchFunction mStretch;
   // The newest request not yet taken by the render thread (under mMutex).
   std::optional<RenderRequest> mPendingRequest;
@@ -135,5 +193,25 @@ private:
   // Declared last, so it is stopped first and never outlives another member.
   WakeableThread mRenderThread;
 };
+
+template <typename TakeUp, typename LetGo>
+bool MokanProcessor::takeFinishedRiser(TakeUp&& takeUp, LetGo&& letGo)
+{
+  if (!mRiserReady.load())
+    return false;
+  std::shared_ptr<RiserData> riser = mLatestRiser.load();
+  const bool taken = IsValidRiser(riser.get()) && takeUp(riser);
+  if (taken)
+  {
+    // A render publishes by storing the riser before it sets the flag: a
+    // riser published since the load above is seen here and announced again.
+    std::shared_ptr<RiserData> latest = consumeRiser();
+    if (latest != riser)
+      mRiserReady.store(true);
+    letGo(std::move(latest));
+  }
+  letGo(std::move(riser));
+  return taken;
+}
 
 } // namespace mokan

@@ -65,6 +65,13 @@ struct RiserData
   int sampleVersion = 0;
 };
 
+// A riser is playable, showable and exportable only when it has frames and a
+// positive rate.
+inline bool IsValidRiser(const RiserData* riser)
+{
+  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
+}
+
 // Frame range inside one sample; endFrame is exclusive. {0, 0} means no range.
 struct TrimRangeFrames
 {

@@ -1,13 +1,13 @@
 #include "plugin/MOKAN.h"
 
-#include "editor/editor.h"
 #include "plugin/config.h"
 
+// The editor is not installed here: the products' factory (iplug::MakePlug,
+// with the editor) installs it, so the core builds and runs without one.
 MOKAN::MOKAN(const iplug::InstanceInfo& info)
   : iplug::Plugin(info, mokan::MakePluginConfig(kNumParams))
 {
   mokan::InitPluginParameters(*this);
-  mokan::InstallEditor(*this); // the editor's graphics factory and layout
 }
 
 MOKAN::~MOKAN()
@@ -17,12 +17,3 @@ MOKAN::~MOKAN()
   // render workers when mProcessor is destroyed.
   mJobs.CancelAndWait();
 }
-
-namespace iplug {
-
-Plugin* MakePlug(const InstanceInfo& info)
-{
-  return new MOKAN(info);
-}
-
-} // namespace iplug

@@ -27,8 +27,8 @@
 #include <vector>
 
 namespace mokan {
-class HitPreviewControl;
-class WaveformControl;
+class HitPreviewDisplay;
+class WaveformDisplay;
 } // namespace mokan
 
 // Load state of the sample.
@@ -326,11 +326,11 @@ private:
   void UpdateButtons(iplug::igraphics::IGraphics& ui, bool renderBusy);
   // The waveform, the hit preview and the release knob (idle_displays.cpp).
   void UpdateDisplays(iplug::igraphics::IGraphics& ui);
-  void UpdateRiserPeaks(mokan::WaveformControl& waveform, const std::shared_ptr<mokan::RiserData>& riser);
-  void UpdateHitPeaks(mokan::WaveformControl& waveform, const std::shared_ptr<mokan::SampleData>& hit,
+  void UpdateRiserPeaks(mokan::WaveformDisplay& waveform, const std::shared_ptr<mokan::RiserData>& riser);
+  void UpdateHitPeaks(mokan::WaveformDisplay& waveform, const std::shared_ptr<mokan::SampleData>& hit,
                       const mokan::TrimRangeFrames& region, int edgeFadeFrames);
-  void UpdateHitPreview(mokan::HitPreviewControl& preview, const std::shared_ptr<mokan::SampleData>& source);
-  void UpdateWaveformGains(mokan::WaveformControl& waveform);
+  void UpdateHitPreview(mokan::HitPreviewDisplay& preview, const std::shared_ptr<mokan::SampleData>& source);
+  void UpdateWaveformGains(mokan::WaveformDisplay& waveform);
   // The mono mix of frames [start, end) into mMonoScratch, the region's edges
   // faded over edgeFadeFrames as the player fades them.
   const float* MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,

@@ -1,5 +1,5 @@
-// Decibels of the volume parameters to linear gains, as the export and the
-// editor's waveform apply them.
+// Decibels of the volume parameters to linear gains, as the player, the
+// export and the editor's waveform apply them.
 #pragma once
 
 #include <cmath>

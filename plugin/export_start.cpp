@@ -13,25 +13,9 @@
 
 #include "framework/graphics/IGraphics.h"
 
-#include <cmath>
-
-namespace {
-
-bool HasAudio(const std::shared_ptr<mokan::SampleData>& sample)
-{
-  return sample && !sample->left.empty() && sample->sampleRate > 0.0;
-}
-
-bool HasAudio(const std::shared_ptr<mokan::RiserData>& riser)
-{
-  return riser && !riser->left.empty() && riser->sampleRate > 0.0;
-}
-
-} // namespace
-
 bool MOKAN::HasReadyPreviewExportData() const
 {
-  return HasAudio(mPlaybackSample.load()) && HasAudio(mRiser.load());
+  return mokan::IsValidSample(mPlaybackSample.load().get()) && mokan::IsValidRiser(mRiser.load().get());
 }
 
 bool MOKAN::HasPendingRender() const
@@ -82,8 +66,8 @@ void MOKAN::CompleteExportDialog(const WDL_String& fileName, const WDL_String& f
   const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
   int edgeFadeFrames = 0;
   const mokan::TrimRangeFrames range = GetCommittedTrimRangeForSample(hit, edgeFadeFrames);
-  if (mSampleState.load() != kSampleLoaded || !HasAudio(hit) || range.endFrame <= range.startFrame ||
-      !HasAudio(riser))
+  if (mSampleState.load() != kSampleLoaded || !mokan::IsValidSample(hit.get()) ||
+      range.endFrame <= range.startFrame || !mokan::IsValidRiser(riser.get()))
   {
     QueueExportError(mokan::kExportNotReadyError);
     return;

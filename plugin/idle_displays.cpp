@@ -6,37 +6,28 @@
 // Signals are mixed to mono and reduced to peaks only when the riser, the
 // hit or its region, or the loaded sample changed, judged by the identity of
 // the shared objects, never by their contents; a tick on which nothing
-// changed redraws nothing.
+// changed redraws nothing. The views themselves decide what is a change
+// worth a redraw for everything else they are given.
 #include "plugin/MOKAN.h"
 
-#include "editor/hit_preview_control.h"
-#include "editor/release_knob_control.h"
-#include "editor/waveform_control.h"
 #include "engine/signal.h"
+#include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/control_tags.h"
 #include "plugin/decibels.h"
+#include "plugin/editor_displays.h"
 
 #include <algorithm>
 #include <cmath>
 
 using iplug::igraphics::IGraphics;
-using mokan::HitPreviewControl;
-using mokan::WaveformControl;
+using mokan::HitPreviewDisplay;
+using mokan::ReleaseLimitDisplay;
+using mokan::WaveformDisplay;
 
 namespace {
 
-// Trims closer than this to what the hit preview shows leave it alone.
-constexpr double kTrimToleranceMs = 0.5;
-// Gain and fade changes smaller than this do not redraw the waveform.
-constexpr float kGainTolerance = 0.001f;
-
 int Frames(const std::vector<float>& channel) { return static_cast<int>(channel.size()); }
-
-bool IsValidRiser(const mokan::RiserData* riser)
-{
-  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
-}
 
 // The committed region cut to the hit's frames.
 mokan::TrimRangeFrames ClampToFrames(mokan::TrimRangeFrames region, int frames)
@@ -50,8 +41,8 @@ mokan::TrimRangeFrames ClampToFrames(mokan::TrimRangeFrames region, int frames)
 
 void MOKAN::UpdateDisplays(IGraphics& ui)
 {
-  auto* waveform = dynamic_cast<WaveformControl*>(ui.GetControlWithTag(kCtrlTagWaveform));
-  auto* preview = dynamic_cast<HitPreviewControl*>(ui.GetControlWithTag(kCtrlTagHitPreview));
+  auto* waveform = dynamic_cast<WaveformDisplay*>(ui.GetControlWithTag(kCtrlTagWaveform));
+  auto* preview = dynamic_cast<HitPreviewDisplay*>(ui.GetControlWithTag(kCtrlTagHitPreview));
   if (waveform == nullptr)
     return;
 
@@ -88,7 +79,7 @@ void MOKAN::UpdateDisplays(IGraphics& ui)
     waveform->SetTimeline(0, 0, 0, 0); // redraws only when it showed a timeline
   }
 
-  if (auto* release = dynamic_cast<ReleaseKnobControl*>(ui.GetControlWithTag(kCtrlTagRiserRelease)))
+  if (auto* release = dynamic_cast<ReleaseLimitDisplay*>(ui.GetControlWithTag(kCtrlTagRiserRelease)))
   {
     if (riser != nullptr)
     {
@@ -130,11 +121,11 @@ const float* MOKAN::MixToMono(const std::vector<float>& left, const std::vector<
   return mMonoScratch.data();
 }
 
-void MOKAN::UpdateRiserPeaks(WaveformControl& waveform, const std::shared_ptr<mokan::RiserData>& riser)
+void MOKAN::UpdateRiserPeaks(WaveformDisplay& waveform, const std::shared_ptr<mokan::RiserData>& riser)
 {
   if (riser == nullptr)
   {
-    if (mShownRiser != nullptr || waveform.mRiserFrames > 0)
+    if (mShownRiser != nullptr || waveform.GetRiserFrames() > 0)
     {
       waveform.SetRiserPeaks(nullptr, 0);
       mShownRiser.reset();
@@ -142,14 +133,14 @@ void MOKAN::UpdateRiserPeaks(WaveformControl& waveform, const std::shared_ptr<mo
     return;
   }
   // A riser without audio leaves the drawn peaks as they are.
-  if (!IsValidRiser(riser.get()) || riser == mShownRiser)
+  if (!mokan::IsValidRiser(riser.get()) || riser == mShownRiser)
     return;
   const int frames = std::min(Frames(riser->left), Frames(riser->right));
   waveform.SetRiserPeaks(MixToMono(riser->left, riser->right, true, 0, frames), frames);
   mShownRiser = riser;
 }
 
-void MOKAN::UpdateHitPeaks(WaveformControl& waveform, const std::shared_ptr<mokan::SampleData>& hit,
+void MOKAN::UpdateHitPeaks(WaveformDisplay& waveform, const std::shared_ptr<mokan::SampleData>& hit,
                            const mokan::TrimRangeFrames& region, int edgeFadeFrames)
 {
   const int hitLength = region.endFrame - region.startFrame;
@@ -165,7 +156,7 @@ void MOKAN::UpdateHitPeaks(WaveformControl& waveform, const std::shared_ptr<moka
     mShownHitEnd = region.endFrame;
     return;
   }
-  if (mShownHit != nullptr || waveform.mHitFrames > 0)
+  if (mShownHit != nullptr || waveform.GetHitFrames() > 0)
   {
     waveform.SetHitPeaks(nullptr, 0);
     mShownHit.reset();
@@ -174,12 +165,12 @@ void MOKAN::UpdateHitPeaks(WaveformControl& waveform, const std::shared_ptr<moka
   }
 }
 
-void MOKAN::UpdateHitPreview(HitPreviewControl& preview, const std::shared_ptr<mokan::SampleData>& source)
+void MOKAN::UpdateHitPreview(HitPreviewDisplay& preview, const std::shared_ptr<mokan::SampleData>& source)
 {
   const bool valid = mokan::IsValidSample(source.get());
   if (source == nullptr)
   {
-    if (mShownSource != nullptr || preview.mNumFrames > 0)
+    if (mShownSource != nullptr || preview.GetNumFrames() > 0)
     {
       preview.SetData(nullptr, 0, 0.0);
       mShownSource.reset();
@@ -193,22 +184,8 @@ void MOKAN::UpdateHitPreview(HitPreviewControl& preview, const std::shared_ptr<m
     mShownSource = source;
   }
 
-  // The committed trims follow the parameters; a drag in progress keeps its
-  // own values until it ends.
-  const double startMs = GetParam(kParamTrimStart)->Value();
-  const double endMs = GetParam(kParamTrimEnd)->Value();
-  if (!(std::fabs(startMs - preview.mTrimStartMs) < kTrimToleranceMs &&
-        std::fabs(endMs - preview.mTrimEndMs) < kTrimToleranceMs))
-  {
-    preview.mTrimStartMs = startMs;
-    preview.mTrimEndMs = endMs;
-    if (preview.mDragHandle == HitPreviewControl::kHandleNone)
-    {
-      preview.mDraftStartMs = startMs;
-      preview.mDraftEndMs = endMs;
-    }
-    preview.SetDirty(false);
-  }
+  // The committed trims follow the parameters.
+  preview.SetCommittedTrims(GetParam(kParamTrimStart)->Value(), GetParam(kParamTrimEnd)->Value());
 
   // Trimming needs a sample longer than the shortest hit.
   bool enabled = false;
@@ -217,39 +194,12 @@ void MOKAN::UpdateHitPreview(HitPreviewControl& preview, const std::shared_ptr<m
     const int minimum = std::max(1, static_cast<int>(std::ceil(source->sampleRate * mokan::kMinTrimRegionMs / 1000.0)));
     enabled = Frames(source->left) > minimum;
   }
-  if (enabled != preview.mEnabled)
-  {
-    preview.mEnabled = enabled;
-    if (!enabled)
-    {
-      preview.mHoverHandle = HitPreviewControl::kHandleNone;
-      preview.mDragHandle = HitPreviewControl::kHandleNone;
-    }
-    preview.SetDirty(false);
-  }
+  preview.SetTrimmingEnabled(enabled);
 }
 
-void MOKAN::UpdateWaveformGains(WaveformControl& waveform)
+void MOKAN::UpdateWaveformGains(WaveformDisplay& waveform)
 {
-  const float riserGain = mokan::DecibelsToGain(GetParam(kParamRiserVolume)->Value());
-  const float hitGain = mokan::DecibelsToGain(GetParam(kParamHitVolume)->Value());
-  const float fade = static_cast<float>(GetParam(kParamFadeIn)->Value() / 100.0);
-  bool changed = false;
-  if (std::fabs(riserGain - waveform.mRiserGain) > kGainTolerance)
-  {
-    waveform.mRiserGain = riserGain;
-    changed = true;
-  }
-  if (std::fabs(hitGain - waveform.mHitGain) > kGainTolerance)
-  {
-    waveform.mHitGain = hitGain;
-    changed = true;
-  }
-  if (std::fabs(fade - waveform.mFadeIn) > kGainTolerance)
-  {
-    waveform.mFadeIn = std::clamp(fade, 0.f, 1.f);
-    changed = true;
-  }
-  if (changed)
-    waveform.SetDirty(false);
+  waveform.SetGains(mokan::DecibelsToGain(GetParam(kParamRiserVolume)->Value()),
+                    mokan::DecibelsToGain(GetParam(kParamHitVolume)->Value()),
+                    static_cast<float>(GetParam(kParamFadeIn)->Value() / 100.0));
 }

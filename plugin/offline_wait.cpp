@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds kOfflineWaitPoll{1};
 
 MOKAN::PendingWork MOKAN::CurrentPendingWork() const
 {
-  return {mLoadRequestNumber.load(), mLatestSampleVersion.load(), mProcessor.mGeneration.load()};
+  return {mLoadRequestNumber.load(), mLatestSampleVersion.load(), mProcessor.generation()};
 }
 
 bool MOKAN::PlaybackWorkPending()
@@ -40,7 +40,7 @@ bool MOKAN::PlaybackWorkPending()
     return true;
   if (DeferredHandOverDue())
     return true;
-  return mProcessor.mCompletedGeneration.load() < mProcessor.mGeneration.load();
+  return mProcessor.isRendering();
 }
 
 void MOKAN::WaitForPlaybackWorkOffline()

@@ -6,6 +6,7 @@
 #include "plugin/MOKAN.h"
 
 #include "engine/signal.h"
+#include "plugin/decibels.h"
 
 #include <algorithm>
 #include <array>
@@ -18,15 +19,10 @@ namespace {
 // any pushed while a block runs wait for the next one.
 constexpr size_t kPreviewCommandsPerBlock = 16;
 
-bool IsValidRiser(const mokan::RiserData* riser)
-{
-  return riser != nullptr && !riser->left.empty() && riser->sampleRate > 0.0;
-}
-
 // A note-on with a velocity above 0, on any channel.
 bool StartsPlayback(const iplug::IMidiMsg& msg)
 {
-  return (msg.mStatus >> 4) == 0x9 && msg.mData2 > 0;
+  return msg.StatusMsg() == iplug::IMidiMsg::kNoteOn && msg.Velocity() > 0;
 }
 
 // What the host gets for one output sample: anything that is not a finite
@@ -107,7 +103,7 @@ void MOKAN::TriggerPlayback(int& riserPos, int& hitPos, const std::shared_ptr<mo
   mHitFadeRemaining = 0;
   mStutterCounter = 0;
   mStutterGain = 1.0f;
-  if (IsValidRiser(riser.get()))
+  if (mokan::IsValidRiser(riser.get()))
   {
     riserPos = 0;
     hitPos = -1;
@@ -136,17 +132,9 @@ void MOKAN::StopPlayback(int& riserPos, int& hitPos)
 
 void MOKAN::TakeUpFinishedRiser()
 {
-  std::shared_ptr<mokan::RiserData> riser = mProcessor.mLatestRiser.load();
-  if (riser == nullptr || riser->left.empty() || !(riser->sampleRate > 0.0))
-  {
-    mReleases.HandOver(std::move(riser));
-    return;
-  }
-
-  bool taken = false;
   std::shared_ptr<mokan::SampleData> replacedHit;
   std::shared_ptr<mokan::RiserData> replacedRiser;
-  {
+  const auto takeUp = [&](const std::shared_ptr<mokan::RiserData>& riser) {
     // The comparison with the pending hit and the take-up are one step under
     // the lock. A clear, which empties the same members under it, so comes
     // wholly before or after, and GetCommittedTrimRangeForSample reads the
@@ -167,29 +155,20 @@ void MOKAN::TakeUpFinishedRiser()
       mPendingHitFadeFrames = 0;
       mPendingSampleVersion = 0;
       mRiserElapsed = -1;
-      taken = true;
+      return true;
     }
-    else if (riser->sampleVersion == mCommittedSampleVersion.load())
+    if (riser->sampleVersion == mCommittedSampleVersion.load())
     {
       // Rendered again for the hit already in use.
       replacedRiser = mRiser.exchange(riser);
-      taken = true;
+      return true;
     }
-  }
-
-  // Clears the ready flag for the riser compared above. A newer riser that
-  // the engine published since then stays announced for the next block.
-  if (taken)
-  {
-    std::shared_ptr<mokan::RiserData> latest = mProcessor.consumeRiser();
-    if (latest != riser)
-      mProcessor.mRiserReady.store(true);
-    mReleases.HandOver(std::move(latest));
-  }
-  // Any of these may hold the last reference to its object by now (the
-  // engine may have published a newer riser meanwhile): the main thread
-  // frees them.
-  mReleases.HandOver(std::move(riser));
+    return false;
+  };
+  // Any riser the engine lets go of may hold the last reference to it by now
+  // (a newer one may have been published meanwhile): the main thread frees it.
+  const auto letGo = [this](std::shared_ptr<mokan::RiserData> riser) { mReleases.HandOver(std::move(riser)); };
+  mProcessor.takeFinishedRiser(takeUp, letGo);
   mReleases.HandOver(std::move(replacedRiser));
   mReleases.HandOver(std::move(replacedHit));
 }
@@ -198,20 +177,20 @@ void MOKAN::HandleMidiMsg(const iplug::IMidiMsg& msg, int& riserPos, int& hitPos
                           const std::shared_ptr<mokan::RiserData>& riser,
                           const std::shared_ptr<mokan::SampleData>& hit, float& rate, float& depth)
 {
-  const int kind = msg.mStatus >> 4;
+  const iplug::IMidiMsg::EStatusMsg kind = msg.StatusMsg();
   if (StartsPlayback(msg))
   {
-    TriggerPlayback(riserPos, hitPos, riser, hit, msg.mData1, msg.mData2);
+    TriggerPlayback(riserPos, hitPos, riser, hit, msg.NoteNumber(), msg.Velocity());
   }
-  else if (kind == 0x9 || kind == 0x8)
+  else if (kind == iplug::IMidiMsg::kNoteOn || kind == iplug::IMidiMsg::kNoteOff)
   {
     StopPlayback(riserPos, hitPos);
   }
-  else if (kind == 0xB && (msg.mData1 == 1 || msg.mData1 == 11))
+  else if (kind == iplug::IMidiMsg::kControlChange && (msg.ControlChangeIdx() == 1 || msg.ControlChangeIdx() == 11))
   {
     // Controllers go to the parameter and to the editor, not to the host.
-    const bool isRate = msg.mData1 == 1;
-    const double value = isRate ? msg.mData2 / 127.0 * 30.0 : msg.mData2 / 127.0;
+    const bool isRate = msg.ControlChangeIdx() == 1;
+    const double value = isRate ? msg.ControlChangeValue() / 127.0 * 30.0 : msg.ControlChangeValue() / 127.0;
     const int paramIdx = isRate ? kParamStutterRate : kParamStutterDepth;
     GetParam(paramIdx)->Set(value);
     mParamChangesToUI.Push(iplug::ParamTuple(paramIdx, value));
@@ -234,8 +213,8 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   const int lengthIdx = std::clamp(static_cast<int>(GetParam(kParamRiserLength)->Value()), 0,
                                    static_cast<int>(mokan::kRiserLengthValues.size()) - 1);
   const double beats = mokan::kRiserLengthValues[static_cast<size_t>(lengthIdx)];
-  const float riserGain = std::pow(10.0f, static_cast<float>(GetParam(kParamRiserVolume)->Value()) / 20.0f);
-  const float hitGain = std::pow(10.0f, static_cast<float>(GetParam(kParamHitVolume)->Value()) / 20.0f);
+  const float riserGain = mokan::DecibelsToGain(GetParam(kParamRiserVolume)->Value());
+  const float hitGain = mokan::DecibelsToGain(GetParam(kParamHitVolume)->Value());
   const int quality = static_cast<int>(GetParam(kParamStretchQuality)->Value());
   const double sampleRate = GetSampleRate();
   const double tempo = GetTempo();
@@ -278,7 +257,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   // 3. A finished riser is taken up only when nothing played at the end of
   // the previous block.
-  if (mProcessor.mRiserReady.load() && mRiserPos.load() < 0 && mHitPos.load() < 0)
+  if (mRiserPos.load() < 0 && mHitPos.load() < 0)
     TakeUpFinishedRiser();
 
   // 4. The voices' data for this block; both stay referenced until it ends.
@@ -295,7 +274,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   const auto loadVoices = [&] {
     hit = mPlaybackSample.load();
     riser = mRiser.load();
-    riserValid = IsValidRiser(riser.get());
+    riserValid = mokan::IsValidRiser(riser.get());
     hitValid = mokan::IsValidSample(hit.get());
     riserFrames = riserValid ? FrameCount(riser->left, riser->right) : 0;
     trimStart = mCommittedTrimStartFrame.load();
@@ -321,7 +300,7 @@ void MOKAN::ProcessBlock(double** inputs, double** outputs, int nFrames)
   // the middle of a sound: a finished riser is taken up there as well (with
   // its hit, by the rule of step 3), and the rest of the block plays it.
   const auto takeUpFinishedRiserAtStart = [&] {
-    if (!mProcessor.mRiserReady.load())
+    if (!mProcessor.hasFinishedRiser())
       return;
     TakeUpFinishedRiser();
     if (mRiser.load() != riser || mPlaybackSample.load() != hit)

@@ -257,7 +257,7 @@ TEST_F(EditorActionsTest, ADraggedTrimHandleCommitsBothTrimsToTheHostEachInItsOw
   ASSERT_TRUE(mokan_test::WaitForSampleJobs(plug));
   Tick();
   auto& preview = Control<mokan::HitPreviewControl>(kCtrlTagHitPreview);
-  ASSERT_TRUE(preview.mEnabled);
+  ASSERT_TRUE(preview.IsTrimmingEnabled());
   host.ClearHostNotifications();
 
   const IRECT r = preview.GetRECT();
@@ -270,7 +270,7 @@ TEST_F(EditorActionsTest, ADraggedTrimHandleCommitsBothTrimsToTheHostEachInItsOw
 
   const double startMs = plug.GetParam(kParamTrimStart)->Value();
   EXPECT_GT(startMs, 0.0);
-  EXPECT_DOUBLE_EQ(startMs, preview.mTrimStartMs);
+  EXPECT_DOUBLE_EQ(startMs, preview.GetTrimStartMs());
   for (const int paramIdx : {kParamTrimStart, kParamTrimEnd})
   {
     const std::vector<Notification> notes = Notifications(paramIdx);

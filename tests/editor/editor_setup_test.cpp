@@ -2,10 +2,12 @@
 // fonts and logo, the graphics factory and the first layout.
 #include "tests/editor/editor_test_support.h"
 
+#include "editor/editor.h"
 #include "editor/editor_resources.h"
 #include "editor/palette.h"
 #include "framework/graphics/ICornerResizerControl.h"
 #include "plugin/MOKAN.h"
+#include "plugin/control_tags.h"
 
 namespace editortest {
 namespace {
@@ -38,8 +40,24 @@ TEST(Palette, FourteenOpaqueColoursWithTheirValues)
 class EditorOpeningTest : public EditorFixture
 {
 protected:
+  EditorOpeningTest() { mokan::InstallEditor(plug); }
+
   MOKAN plug{iplug::InstanceInfo{}};
 };
+
+// The products' factory makes the plug-in with its editor: the core alone
+// installs none, so an editor opened on what the factory made shows the layout.
+TEST_F(EditorOpeningTest, TheProductsFactoryMakesThePluginWithItsEditor)
+{
+  std::unique_ptr<iplug::Plugin> made(iplug::MakePlug(iplug::InstanceInfo{}));
+  auto* mokan = dynamic_cast<MOKAN*>(made.get());
+  ASSERT_NE(mokan, nullptr);
+  IGraphics* g = mokan->OpenHeadless(std::make_unique<RecordingBackend>());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->NControls(), 37) << "the background and the 36 tagged controls";
+  EXPECT_NE(g->GetControlWithTag(kCtrlTagWaveform), nullptr);
+  mokan->CloseWindow();
+}
 
 TEST_F(EditorOpeningTest, ThePluginOpensA1024By620EditorAt60FramesPerSecondWithItsFontsAndBackground)
 {

@@ -1,5 +1,6 @@
 #include "tests/editor/editor_test_support.h"
 
+#include "editor/editor.h"
 #include "resources/EmbeddedResources.h"
 
 namespace editortest {
@@ -62,6 +63,7 @@ void EditorFixture::TearDown() { GetGraphicsServices().locateResource = nullptr;
 
 PluginEditorTest::PluginEditorTest()
 {
+  mokan::InstallEditor(plug);
   GetGraphicsServices().locateResource = FindEmbeddedResource;
   host.Reset(48000.0, 64);
 }

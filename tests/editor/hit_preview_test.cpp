@@ -43,9 +43,8 @@ protected:
     for (int i = 0; i < frames; ++i)
       signal[static_cast<size_t>(i)] = 0.8f * static_cast<float>(std::sin(i * 0.001));
     view->SetData(signal.data(), frames, rate);
-    view->mTrimStartMs = view->mDraftStartMs = trimStartMs;
-    view->mTrimEndMs = view->mDraftEndMs = trimEndMs;
-    view->mEnabled = frames > std::max(1.0, std::ceil(rate * 10.0 / 1000.0));
+    view->SetCommittedTrims(trimStartMs, trimEndMs);
+    view->SetTrimmingEnabled(frames > std::max(1.0, std::ceil(rate * 10.0 / 1000.0)));
   }
 
   // The x of a position in ms of the one-second sample.
@@ -100,7 +99,7 @@ TEST_F(HitPreviewTest, APointPicksTheNearerHandleWithinTenPixelsAndOnATieTheOneT
     EXPECT_EQ(view->HitTestHandle(view->StartHandleX() + c.offset, kMidY), c.expected) << c.name;
   }
 
-  view->mEnabled = false;
+  view->SetTrimmingEnabled(false);
   EXPECT_EQ(view->HitTestHandle(view->StartHandleX(), kMidY), HitPreviewControl::kHandleNone);
 }
 
@@ -139,8 +138,8 @@ TEST_F(HitPreviewTest, AfterAnyDragBothTrimsCanStillBeSetFromTheHandles)
     auto endHandle = [&] { return std::min(view->EndHandleX(), kR - 1); };
 
     Drag(c.startHandle ? view->StartHandleX() : endHandle(), kMidY, {kL + c.toFraction * 400.f});
-    ASSERT_EQ(view->mTrimStartMs, c.squeezedStart);
-    ASSERT_EQ(view->mTrimEndMs, c.squeezedEnd);
+    ASSERT_EQ(view->GetTrimStartMs(), c.squeezedStart);
+    ASSERT_EQ(view->GetTrimEndMs(), c.squeezedEnd);
 
     // Each handle dragged from where it is drawn to its target, twice round:
     // the first drag may have to make room for the second.
@@ -149,8 +148,8 @@ TEST_F(HitPreviewTest, AfterAnyDragBothTrimsCanStillBeSetFromTheHandles)
       Drag(endHandle(), kMidY, {xAt(totalMs - c.targetEnd)});
       Drag(view->StartHandleX(), kMidY, {xAt(c.targetStart)});
     }
-    EXPECT_EQ(view->mTrimStartMs, c.targetStart);
-    EXPECT_EQ(view->mTrimEndMs, c.targetEnd);
+    EXPECT_EQ(view->GetTrimStartMs(), c.targetStart);
+    EXPECT_EQ(view->GetTrimEndMs(), c.targetEnd);
   }
 }
 
@@ -183,9 +182,9 @@ TEST_F(HitPreviewTest, DragsMoveOneTrimToWholeMillisecondsWithinItsLimits)
     const float from = c.startHandle ? view->StartHandleX() : std::min(view->EndHandleX(), kR - 1);
     Drag(from, kMidY, {(from + c.to) / 2, c.to});
     EXPECT_EQ(commits, (Commits{{c.expectedStart, c.expectedEnd}}));
-    EXPECT_EQ(view->mTrimStartMs, c.expectedStart);
-    EXPECT_EQ(view->mTrimEndMs, c.expectedEnd);
-    EXPECT_EQ(view->mDragHandle, HitPreviewControl::kHandleNone);
+    EXPECT_EQ(view->GetTrimStartMs(), c.expectedStart);
+    EXPECT_EQ(view->GetTrimEndMs(), c.expectedEnd);
+    EXPECT_EQ(view->GetDragHandle(), HitPreviewControl::kHandleNone);
   }
 }
 
@@ -199,9 +198,9 @@ TEST_F(HitPreviewTest, ADragCommitsOnceAtItsEndAndAPressThatMovesNothingCommitsN
   {
     g.OnMouseMove(XAtMs(ms), kMidY, left);
     EXPECT_TRUE(commits.empty()) << "nothing is committed while dragging";
-    EXPECT_EQ(view->mTrimStartMs, 100) << "the committed trim waits for the mouse-up";
+    EXPECT_EQ(view->GetTrimStartMs(), 100) << "the committed trim waits for the mouse-up";
   }
-  EXPECT_EQ(view->mDraftStartMs, 170);
+  EXPECT_EQ(view->GetDraftStartMs(), 170);
   g.OnMouseUp(XAtMs(170), kMidY, left);
   EXPECT_EQ(commits, (Commits{{170, 200}}));
   Advance(1000);
@@ -213,7 +212,7 @@ TEST_F(HitPreviewTest, ADragCommitsOnceAtItsEndAndAPressThatMovesNothingCommitsN
   Advance(1000);
   Drag(XAtMs(170), kMidY, {XAtMs(200), XAtMs(170)});
   EXPECT_TRUE(commits.empty());
-  EXPECT_EQ(view->mDraftStartMs, 170);
+  EXPECT_EQ(view->GetDraftStartMs(), 170);
 
   // A click beside a handle moves the handle to the pointer and commits that.
   Click(XAtMs(170) + 4, kMidY);
@@ -227,7 +226,7 @@ TEST_F(HitPreviewTest, ADoubleClickResetsThatHandlesTrimAndCommits)
   Click(endX, kMidY);
   Click(endX, kMidY); // within the double-click time
   EXPECT_EQ(commits, (Commits{{50, 0}}));
-  EXPECT_EQ(view->mDraftEndMs, 0);
+  EXPECT_EQ(view->GetDraftEndMs(), 0);
   EXPECT_FLOAT_EQ(view->EndHandleX(), kR);
 
   Advance(1000);
@@ -245,27 +244,79 @@ TEST_F(HitPreviewTest, NewDataDuringADragEndsItWithoutACommit)
   const IMouseMod left(true);
   g.OnMouseDown(kL, kMidY, left);
   g.OnMouseMove(XAtMs(300), kMidY, left);
-  EXPECT_EQ(view->mDraftStartMs, 300);
+  EXPECT_EQ(view->GetDraftStartMs(), 300);
 
   const std::vector<float> other(96000, 0.5f);
   view->SetData(other.data(), 96000, 48000);
-  EXPECT_EQ(view->mDragHandle, HitPreviewControl::kHandleNone);
-  EXPECT_EQ(view->mDraftStartMs, 0);
+  EXPECT_EQ(view->GetDragHandle(), HitPreviewControl::kHandleNone);
+  EXPECT_EQ(view->GetDraftStartMs(), 0);
   g.OnMouseMove(XAtMs(500), kMidY, left);
   g.OnMouseUp(XAtMs(500), kMidY, left);
   EXPECT_TRUE(commits.empty());
-  EXPECT_EQ(view->mTrimStartMs, 0);
+  EXPECT_EQ(view->GetTrimStartMs(), 0);
+}
+
+TEST_F(HitPreviewTest, CommittedTrimsMoveFromHalfAMillisecondOnAndADragKeepsItsDrafts)
+{
+  Load(48000, 48000, 100, 200);
+  view->SetCommittedTrims(100.4, 199.6);
+  EXPECT_EQ(view->GetTrimStartMs(), 100) << "both within 0.5 ms: nothing changes";
+  EXPECT_EQ(view->GetTrimEndMs(), 200);
+  view->SetCommittedTrims(100.4, 200.5);
+  EXPECT_EQ(view->GetTrimStartMs(), 100.4) << "one 0.5 ms away: both are taken";
+  EXPECT_EQ(view->GetTrimEndMs(), 200.5);
+  EXPECT_EQ(view->GetDraftStartMs(), 100.4) << "without a drag the drafts follow";
+  EXPECT_EQ(view->GetDraftEndMs(), 200.5);
+
+  IGraphics& g = *dlg.GetUI();
+  const IMouseMod left(true);
+  g.OnMouseDown(view->StartHandleX(), kMidY, left);
+  g.OnMouseMove(XAtMs(300), kMidY, left);
+  ASSERT_EQ(view->GetDraftStartMs(), 300);
+  view->SetCommittedTrims(50, 60);
+  EXPECT_EQ(view->GetTrimStartMs(), 50);
+  EXPECT_EQ(view->GetTrimEndMs(), 60);
+  EXPECT_EQ(view->GetDraftStartMs(), 300) << "the drag keeps what it dragged";
+  EXPECT_EQ(view->GetDraftEndMs(), 200.5);
+  g.OnMouseUp(XAtMs(300), kMidY, left);
+  EXPECT_EQ(commits, (Commits{{300, 200.5}}));
+}
+
+TEST_F(HitPreviewTest, TrimmingTurnedOffEndsTheHoverAndADragWithoutACommit)
+{
+  Load(48000, 48000, 0, 0);
+  IGraphics& g = *dlg.GetUI();
+  const IMouseMod left(true);
+  g.OnMouseDown(kL, kMidY, left);
+  g.OnMouseMove(XAtMs(300), kMidY, left);
+  ASSERT_EQ(view->GetDragHandle(), HitPreviewControl::kHandleStart);
+
+  view->SetTrimmingEnabled(false);
+  EXPECT_FALSE(view->IsTrimmingEnabled());
+  EXPECT_EQ(view->GetDragHandle(), HitPreviewControl::kHandleNone);
+  EXPECT_EQ(view->GetHoverHandle(), HitPreviewControl::kHandleNone);
+  g.OnMouseMove(XAtMs(500), kMidY, left);
+  g.OnMouseUp(XAtMs(500), kMidY, left);
+  EXPECT_TRUE(commits.empty());
+  EXPECT_EQ(view->GetTrimStartMs(), 0);
+
+  // Back on, the handles can be picked and dragged again.
+  view->SetTrimmingEnabled(true);
+  Advance(1000);
+  Drag(kL, kMidY, {XAtMs(100)});
+  EXPECT_EQ(commits, (Commits{{100, 0}}));
 }
 
 TEST_F(HitPreviewTest, WithoutASampleItShowsNoSampleAndIgnoresTheMouse)
 {
   Load(48000, 48000, 0, 0);
-  view->mHoverHandle = HitPreviewControl::kHandleEnd;
+  view->OnMouseOver(view->EndHandleX(), kMidY, IMouseMod());
+  ASSERT_EQ(view->GetHoverHandle(), HitPreviewControl::kHandleEnd);
   view->SetData(nullptr, 48000, 48000);
-  EXPECT_EQ(view->mNumFrames, 0);
+  EXPECT_EQ(view->GetNumFrames(), 0);
   EXPECT_EQ(view->GetSampleRate(), 0.0);
   EXPECT_EQ(view->GetPeaks().numPixels, 0);
-  EXPECT_EQ(view->mHoverHandle, HitPreviewControl::kHandleNone);
+  EXPECT_EQ(view->GetHoverHandle(), HitPreviewControl::kHandleNone);
 
   const RecordingBackend& frame = DrawFrame();
   EXPECT_EQ(frame.Texts(), std::vector<std::string>{"No sample"});
@@ -273,7 +324,7 @@ TEST_F(HitPreviewTest, WithoutASampleItShowsNoSampleAndIgnoresTheMouse)
   EXPECT_EQ(frame.FindText("No sample")->textStyle.mSize, 11.f);
   EXPECT_TRUE(Lines(frame).empty());
 
-  view->mEnabled = false; // as the idle handler sets it without a sample
+  view->SetTrimmingEnabled(false); // as the idle handler sets it without a sample
   Drag(kL, kMidY, {XAtMs(500)});
   Click(kR, kMidY);
   Click(kR, kMidY);
@@ -285,7 +336,7 @@ TEST_F(HitPreviewTest, ASampleNoLongerThanTheMinimumRegionIsAllBlueAndCannotBeTr
 {
   // 5 ms at 48 kHz: 240 frames, the minimum region is 480.
   Load(240, 48000, 2, 2);
-  EXPECT_FALSE(view->mEnabled);
+  EXPECT_FALSE(view->IsTrimmingEnabled());
   EXPECT_FLOAT_EQ(view->StartHandleX(), kL);
   EXPECT_FLOAT_EQ(view->EndHandleX(), kR);
 
@@ -304,7 +355,7 @@ TEST_F(HitPreviewTest, ATwoFrameSampleTrimsDownToItsOneFrameMinimum)
   // At 100 Hz the minimum region is one frame: a two-frame sample (20 ms)
   // can lose one frame, no more.
   Load(2, 100, 0, 0);
-  ASSERT_TRUE(view->mEnabled);
+  ASSERT_TRUE(view->IsTrimmingEnabled());
   Drag(kL, kMidY, {kR + 50});
   EXPECT_EQ(commits, (Commits{{10, 0}}));
   EXPECT_FLOAT_EQ(view->StartHandleX(), kL + 200);
@@ -363,15 +414,15 @@ TEST_F(HitPreviewTest, HoverAndDragHighlightAHandleAndADragShowsItsReadout)
   Load(48000, 48000, 0, 0);
   IGraphics& g = *dlg.GetUI();
   g.OnMouseMove(kL + 3, kMidY, IMouseMod());
-  EXPECT_EQ(view->mHoverHandle, HitPreviewControl::kHandleStart);
+  EXPECT_EQ(view->GetHoverHandle(), HitPreviewControl::kHandleStart);
   std::vector<Line> highlighted = LinesOfColor(DrawFrame(), kColorHighlight);
   ASSERT_EQ(highlighted.size(), 1u);
   EXPECT_FLOAT_EQ(highlighted[0].x1, kL);
   EXPECT_FLOAT_EQ(highlighted[0].thickness, 2.f);
   g.OnMouseMove(kL + 200, kMidY, IMouseMod());
-  EXPECT_EQ(view->mHoverHandle, HitPreviewControl::kHandleNone);
+  EXPECT_EQ(view->GetHoverHandle(), HitPreviewControl::kHandleNone);
   g.OnMouseMove(kL + 200, 300, IMouseMod()); // off the control
-  EXPECT_EQ(view->mHoverHandle, HitPreviewControl::kHandleNone);
+  EXPECT_EQ(view->GetHoverHandle(), HitPreviewControl::kHandleNone);
 
   // Dragging the start handle to 123.5 ms: the readout reads 124 ms beside it.
   const IMouseMod left(true);

@@ -142,9 +142,9 @@ TEST_F(IdleDisplaysTest, AfterALoadAndARenderTheWaveformShowsRiserAndHitAndThePr
 
   WaveformControl& waveform = Waveform();
   const int riserFrames = static_cast<int>(riser->left.size());
-  EXPECT_EQ(waveform.mRiserFrames, riserFrames);
+  EXPECT_EQ(waveform.GetRiserFrames(), riserFrames);
   ExpectPeaksOf(waveform.GetRiserPeaks(), Mono(riser->left, riser->right, 0, riserFrames), WaveformWidth(), "riser");
-  EXPECT_EQ(waveform.mHitFrames, end - start);
+  EXPECT_EQ(waveform.GetHitFrames(), end - start);
   // The hit in use is the loaded sample itself; the waveform shows it as it
   // plays, with its region's edges faded.
   EXPECT_EQ(hit, source);
@@ -158,15 +158,15 @@ TEST_F(IdleDisplaysTest, AfterALoadAndARenderTheWaveformShowsRiserAndHitAndThePr
   EXPECT_EQ(waveform.GetTailFrames(), riser->tailFrames);
   EXPECT_EQ(waveform.GetTotalFrames(), std::max(riserFrames, hitStart + end - start));
   EXPECT_FLOAT_EQ(waveform.GetPlayhead(), -1.f);
-  EXPECT_FLOAT_EQ(waveform.mFadeIn, static_cast<float>(plug.GetParam(kParamFadeIn)->Value() / 100.0));
+  EXPECT_FLOAT_EQ(waveform.GetFadeIn(), static_cast<float>(plug.GetParam(kParamFadeIn)->Value() / 100.0));
 
   HitPreviewControl& preview = Preview();
   const int sourceFrames = static_cast<int>(source->left.size());
-  EXPECT_EQ(preview.mNumFrames, sourceFrames);
+  EXPECT_EQ(preview.GetNumFrames(), sourceFrames);
   EXPECT_DOUBLE_EQ(preview.GetSampleRate(), kRate);
   ExpectPeaksOf(preview.GetPeaks(), Mono(source->left, source->right, 0, sourceFrames),
                 static_cast<int>(preview.GetRECT().W()), "loaded sample");
-  EXPECT_TRUE(preview.mEnabled);
+  EXPECT_TRUE(preview.IsTrimmingEnabled());
 
   EXPECT_STREQ(Control<ITextControl>(kCtrlTagSampleName).GetStr(), "kick.wav (48000 Hz, stereo, 0.5s)");
   EXPECT_FALSE(ControlAt(kCtrlTagPreviewPlay).IsDisabled());
@@ -254,7 +254,7 @@ TEST_F(IdleDisplaysTest, ATickOnWhichNothingChangedRedrawsNothingAndAChangeRedra
   Tick();
   EXPECT_EQ(DirtyControls(), 1);
   EXPECT_TRUE(Waveform().IsDirty());
-  EXPECT_EQ(Waveform().mHitFrames, 3800);
+  EXPECT_EQ(Waveform().GetHitFrames(), 3800);
   EXPECT_EQ(Waveform().GetRiserPeaks().minPeaks, riserPeaks.minPeaks) << "the riser is not reduced again";
 
   // The volumes and the fade: the waveform alone.
@@ -264,9 +264,9 @@ TEST_F(IdleDisplaysTest, ATickOnWhichNothingChangedRedrawsNothingAndAChangeRedra
   plug.GetParam(kParamFadeIn)->Set(25.0);
   Tick();
   EXPECT_EQ(DirtyControls(), 1);
-  EXPECT_NEAR(Waveform().mRiserGain, 0.501187f, 1e-5f);
-  EXPECT_NEAR(Waveform().mHitGain, 1.412538f, 1e-5f);
-  EXPECT_FLOAT_EQ(Waveform().mFadeIn, 0.25f);
+  EXPECT_NEAR(Waveform().GetRiserGain(), 0.501187f, 1e-5f);
+  EXPECT_NEAR(Waveform().GetHitGain(), 1.412538f, 1e-5f);
+  EXPECT_FLOAT_EQ(Waveform().GetFadeIn(), 0.25f);
 }
 
 TEST_F(IdleDisplaysTest, AReopenedEditorShowsEverythingAgainOnItsFirstTick)
@@ -289,10 +289,10 @@ TEST_F(IdleDisplaysTest, AReopenedEditorShowsEverythingAgainOnItsFirstTick)
   ExpectPeaksOf(Waveform().GetRiserPeaks(), Mono(riser->left, riser->right, 0, 12000), WaveformWidth(), "riser");
   ExpectPeaksOf(Waveform().GetHitPeaks(), Mono(hit->left, hit->right, 0, 4800), WaveformWidth(), "hit");
   EXPECT_EQ(Waveform().GetTotalFrames(), 14280);
-  EXPECT_EQ(Preview().mNumFrames, 4800);
-  EXPECT_DOUBLE_EQ(Preview().mTrimStartMs, 12.0);
-  EXPECT_DOUBLE_EQ(Preview().mDraftStartMs, 12.0);
-  EXPECT_TRUE(Preview().mEnabled);
+  EXPECT_EQ(Preview().GetNumFrames(), 4800);
+  EXPECT_DOUBLE_EQ(Preview().GetTrimStartMs(), 12.0);
+  EXPECT_DOUBLE_EQ(Preview().GetDraftStartMs(), 12.0);
+  EXPECT_TRUE(Preview().IsTrimmingEnabled());
   EXPECT_FALSE(ControlAt(kCtrlTagPreviewPlay).IsDisabled());
 }
 
@@ -365,25 +365,31 @@ TEST_F(IdleDisplaysTest, CommittedTrimsFollowTheParametersFromHalfAMillisecondOn
   plug.GetParam(kParamTrimEnd)->Set(200.0);
   Tick();
   HitPreviewControl& preview = Preview();
-  ASSERT_DOUBLE_EQ(preview.mTrimStartMs, 100.0);
-  ASSERT_DOUBLE_EQ(preview.mTrimEndMs, 200.0);
+  ASSERT_DOUBLE_EQ(preview.GetTrimStartMs(), 100.0);
+  ASSERT_DOUBLE_EQ(preview.GetTrimEndMs(), 200.0);
 
-  preview.mTrimStartMs = 100.4; // the preview shows 0.4 ms away from the parameters
+  plug.GetParam(kParamTrimStart)->Set(100.4);
+  ASSERT_DOUBLE_EQ(plug.GetParam(kParamTrimStart)->Value(), 100.4);
   Tick();
-  EXPECT_DOUBLE_EQ(preview.mTrimStartMs, 100.4) << "0.4 ms away changes nothing";
-  preview.mTrimStartMs = 100.5;
+  EXPECT_DOUBLE_EQ(preview.GetTrimStartMs(), 100.0) << "0.4 ms away changes nothing";
+  plug.GetParam(kParamTrimStart)->Set(100.5);
+  plug.GetParam(kParamTrimEnd)->Set(200.2);
   Tick();
-  EXPECT_DOUBLE_EQ(preview.mTrimStartMs, 100.0) << "0.5 ms away, both are replaced";
-  EXPECT_DOUBLE_EQ(preview.mTrimEndMs, 200.0);
+  EXPECT_DOUBLE_EQ(preview.GetTrimStartMs(), 100.5) << "0.5 ms away, both are replaced";
+  EXPECT_DOUBLE_EQ(preview.GetTrimEndMs(), 200.2);
 
   // During a drag the committed values follow, the dragged ones stay.
-  preview.mDragHandle = HitPreviewControl::kHandleStart;
-  preview.mDraftStartMs = 333.0;
+  const float y = preview.GetRECT().MH();
+  preview.OnMouseDown(preview.StartHandleX(), y, IMouseMod(true));
+  ASSERT_EQ(preview.GetDragHandle(), HitPreviewControl::kHandleStart);
+  preview.OnMouseDrag(preview.StartHandleX() + 40.f, y, 40.f, 0.f, IMouseMod(true));
+  const double draggedStartMs = preview.GetDraftStartMs();
+  ASSERT_GT(draggedStartMs, 110.0);
   plug.GetParam(kParamTrimEnd)->Set(50.0);
   Tick();
-  EXPECT_DOUBLE_EQ(preview.mTrimEndMs, 50.0);
-  EXPECT_DOUBLE_EQ(preview.mDraftStartMs, 333.0);
-  EXPECT_DOUBLE_EQ(preview.mDraftEndMs, 200.0);
+  EXPECT_DOUBLE_EQ(preview.GetTrimEndMs(), 50.0);
+  EXPECT_DOUBLE_EQ(preview.GetDraftStartMs(), draggedStartMs);
+  EXPECT_DOUBLE_EQ(preview.GetDraftEndMs(), 200.2);
 }
 
 TEST_F(IdleDisplaysTest, TrimmingIsPossibleOnlyForASampleLongerThanTenMilliseconds)
@@ -391,14 +397,16 @@ TEST_F(IdleDisplaysTest, TrimmingIsPossibleOnlyForASampleLongerThanTenMillisecon
   // ceil(48000 x 10 / 1000) = 480 frames is the shortest hit.
   Jobs::SetSourceSample(plug, MakeSample(481));
   Tick();
-  EXPECT_TRUE(Preview().mEnabled);
+  EXPECT_TRUE(Preview().IsTrimmingEnabled());
 
-  Preview().mHoverHandle = HitPreviewControl::kHandleEnd;
+  // A sample that becomes too short to trim ends the hover.
+  Preview().OnMouseOver(Preview().EndHandleX(), Preview().GetRECT().MH(), IMouseMod());
+  ASSERT_EQ(Preview().GetHoverHandle(), HitPreviewControl::kHandleEnd);
   Jobs::SetSourceSample(plug, MakeSample(480));
   Tick();
-  EXPECT_FALSE(Preview().mEnabled);
-  EXPECT_EQ(Preview().mHoverHandle, HitPreviewControl::kHandleNone);
-  EXPECT_EQ(Preview().mNumFrames, 480);
+  EXPECT_FALSE(Preview().IsTrimmingEnabled());
+  EXPECT_EQ(Preview().GetHoverHandle(), HitPreviewControl::kHandleNone);
+  EXPECT_EQ(Preview().GetNumFrames(), 480);
 
   // At 11025 Hz the 10 ms are 110.25 frames, rounded up: 111 frames are
   // still too short, 112 can be trimmed.
@@ -408,7 +416,7 @@ TEST_F(IdleDisplaysTest, TrimmingIsPossibleOnlyForASampleLongerThanTenMillisecon
     sample->sampleRate = 11025.0;
     Jobs::SetSourceSample(plug, sample);
     Tick();
-    EXPECT_EQ(Preview().mEnabled, enabled) << frames << " frames at 11025 Hz";
+    EXPECT_EQ(Preview().IsTrimmingEnabled(), enabled) << frames << " frames at 11025 Hz";
   }
 }
 
@@ -417,17 +425,17 @@ TEST_F(IdleDisplaysTest, AfterTheSampleIsClearedTheNextTickEmptiesBothViews)
   auto hit = MakeSample(4800);
   Jobs::SetSourceSample(plug, hit);
   Show(MakeRiser(12000, 9600, 120), hit, 0, 4800);
-  ASSERT_GT(Waveform().mRiserFrames, 0);
-  ASSERT_GT(Preview().mNumFrames, 0);
+  ASSERT_GT(Waveform().GetRiserFrames(), 0);
+  ASSERT_GT(Preview().GetNumFrames(), 0);
 
   plug.ClearLoadedSampleState(); // also forgets what was shown
   Tick();
-  EXPECT_EQ(Waveform().mRiserFrames, 0);
-  EXPECT_EQ(Waveform().mHitFrames, 0);
+  EXPECT_EQ(Waveform().GetRiserFrames(), 0);
+  EXPECT_EQ(Waveform().GetHitFrames(), 0);
   EXPECT_EQ(Waveform().GetRiserPeaks().numPixels, 0);
   EXPECT_EQ(Waveform().GetTotalFrames(), 0);
-  EXPECT_EQ(Preview().mNumFrames, 0);
-  EXPECT_FALSE(Preview().mEnabled);
+  EXPECT_EQ(Preview().GetNumFrames(), 0);
+  EXPECT_FALSE(Preview().IsTrimmingEnabled());
   EXPECT_TRUE(ControlAt(kCtrlTagPreviewPlay).IsDisabled());
 }
 
@@ -440,7 +448,7 @@ TEST_F(IdleDisplaysTest, WithoutAWaveformControlTheTickLeavesTheOtherViewsAlone)
   OpenEditor();
   Jobs::SetSourceSample(plug, MakeSample(4800));
   Tick();
-  EXPECT_EQ(Preview().mNumFrames, 0);
+  EXPECT_EQ(Preview().GetNumFrames(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/editor/editor_test_support.h"
 
 #include "editor/drop_background_control.h"
+#include "editor/editor.h"
 #include "editor/editor_resources.h"
 #include "editor/hit_preview_control.h"
 #include "editor/homepage_logo_control.h"
@@ -186,6 +187,7 @@ TEST_F(LayoutTest, AResizeMovesEveryControlToTheRectangleOfAFreshEditorOfThatSiz
     const std::string where = " at " + std::to_string(size.width) + " x " + std::to_string(size.height);
     // A fresh editor of that size, of another instance, as a reference.
     MOKAN other{iplug::InstanceInfo{}};
+    mokan::InstallEditor(other);
     other.mMakeGraphicsFunc = [&other, size] { return MakeGraphics(other, size.width, size.height, 60, 1.f); };
     IGraphics* fresh = other.OpenHeadless(std::make_unique<RecordingBackend>());
     ASSERT_NE(fresh, nullptr);
@@ -200,6 +202,7 @@ TEST_F(LayoutTest, AResizeMovesEveryControlToTheRectangleOfAFreshEditorOfThatSiz
 
     // An editor opened at the default size, played with, then resized.
     MOKAN resized{iplug::InstanceInfo{}};
+    mokan::InstallEditor(resized);
     IGraphics& g = *resized.OpenHeadless(std::make_unique<RecordingBackend>());
     auto& status = dynamic_cast<ITextControl&>(*g.GetControlWithTag(kCtrlTagStatus));
     status.SetStr("Export saved");

@@ -49,7 +49,7 @@ TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
   waveform->SetHitPeaks(riser.data(), 48000);
   waveform->SetTimeline(380000, 379000, 4000, 427000);
   preview->SetData(riser.data(), 48000, 48000);
-  preview->mEnabled = true;
+  preview->SetTrimmingEnabled(true);
   g->OnMouseDown(preview->StartHandleX(), 420, IMouseMod(true));
   g->Draw(); // the first frames may grow the scratch and make the static texts
   waveform->SetPlayhead(0.f);
@@ -73,7 +73,7 @@ TEST(SteadyDrawing, FramesOfAPlayingRiserAndADraggedTrimAllocateNothing)
   }
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(partFrames, 10);
-  EXPECT_GT(preview->mDraftStartMs, 0.0) << "the handle was dragged";
+  EXPECT_GT(preview->GetDraftStartMs(), 0.0) << "the handle was dragged";
 #endif
 }
 

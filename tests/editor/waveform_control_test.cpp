@@ -201,17 +201,16 @@ TEST_F(WaveformTest, BothWaveformsShareOneScaleAndAGainClipsAt38Percent)
   EXPECT_FLOAT_EQ(PeakLines(kColorBlue).front().y1, kMidY - 0.5f * kHalf);
 
   // Gain 2: half the scale just reaches the limit, anything louder clips.
-  view->mHitGain = 2.f;
-  view->mRiserGain = 2.f;
+  view->SetGains(2.f, 2.f, 0.f);
   DrawFrame();
   EXPECT_FLOAT_EQ(PeakLines(kColorBlue).front().y1, kMidY - kHalf);
   EXPECT_FLOAT_EQ(PeakLines(kColorGold).front().y1, kMidY - kHalf) << "clipped";
 
-  // A riser peak set without frames draws nothing, but still sets the scale.
-  view->mHitGain = 1.f;
-  view->mRiserFrames = 0;
+  // Each gain is its own: the hit back at 1 is drawn at half the limit again
+  // while the riser stays clipped.
+  view->SetGains(2.f, 1.f, 0.f);
   DrawFrame();
-  EXPECT_TRUE(PeakLines(kColorGold).empty());
+  EXPECT_FLOAT_EQ(PeakLines(kColorGold).front().y1, kMidY - kHalf);
   EXPECT_FLOAT_EQ(PeakLines(kColorBlue).front().y1, kMidY - 0.5f * kHalf);
 }
 
@@ -238,7 +237,7 @@ TEST_F(WaveformTest, TheFadeInRampsTheRiserOverItsShareOfTheBody)
   const std::vector<float> riser = Constant(100, 1.f);
   view->SetRiserPeaks(riser.data(), 100);
   view->SetTimeline(50, 0, 0, 100);
-  view->mFadeIn = 0.2f;
+  view->SetGains(1.f, 1.f, 0.2f);
   DrawFrame();
   const std::vector<Line> gold = PeakLines(kColorGold);
   ASSERT_EQ(gold.size(), 100u);
@@ -248,7 +247,7 @@ TEST_F(WaveformTest, TheFadeInRampsTheRiserOverItsShareOfTheBody)
   EXPECT_FLOAT_EQ(gold[10].y1, 50.f - half) << "full height after the fade";
 
   // A fade narrower than one pixel changes nothing.
-  view->mFadeIn = 0.015f;
+  view->SetGains(1.f, 1.f, 0.015f);
   DrawFrame();
   EXPECT_FLOAT_EQ(PeakLines(kColorGold)[0].y1, 50.f - half);
 }
@@ -284,6 +283,20 @@ TEST_F(WaveformTest, SettersRedrawOnlyOnAChange)
   EXPECT_FALSE(view->IsDirty());
   view->SetTimeline(0, 10, 0, 101);
   EXPECT_TRUE(view->IsDirty());
+
+  // Gains and fade: a change below 0.001 is no change; the fade stays
+  // within 0..1.
+  view->ClearDirty();
+  view->SetGains(1.0009f, 0.9995f, 0.0005f);
+  EXPECT_FALSE(view->IsDirty());
+  EXPECT_FLOAT_EQ(view->GetRiserGain(), 1.f);
+  EXPECT_FLOAT_EQ(view->GetHitGain(), 1.f);
+  EXPECT_FLOAT_EQ(view->GetFadeIn(), 0.f);
+  view->SetGains(1.f, 0.998f, 1.5f);
+  EXPECT_TRUE(view->IsDirty());
+  EXPECT_FLOAT_EQ(view->GetRiserGain(), 1.f);
+  EXPECT_FLOAT_EQ(view->GetHitGain(), 0.998f);
+  EXPECT_FLOAT_EQ(view->GetFadeIn(), 1.f);
 
   view->SetPlayhead(0.5f);
   view->ClearDirty();
@@ -361,12 +374,12 @@ TEST_F(WaveformTest, ClearingBothSignalsAndTheTimelineReturnsToTheHint)
   view->SetRiserPeaks(riser.data(), 100);
   view->SetHitPeaks(riser.data(), 100);
   view->SetTimeline(100, 90, 0, 190);
-  EXPECT_EQ(view->mRiserFrames, 100);
+  EXPECT_EQ(view->GetRiserFrames(), 100);
   view->SetRiserPeaks(nullptr, 0);
   view->SetHitPeaks(riser.data(), 0);
   view->SetTimeline(0, 0, 0, 0);
-  EXPECT_EQ(view->mRiserFrames, 0);
-  EXPECT_EQ(view->mHitFrames, 0);
+  EXPECT_EQ(view->GetRiserFrames(), 0);
+  EXPECT_EQ(view->GetHitFrames(), 0);
   EXPECT_EQ(view->GetRiserPeaks().numPixels, 0);
   EXPECT_EQ(DrawFrame().Texts().size(), 1u);
   EXPECT_NE(backend->FindText("Load a sample or drop the sample file here to see the waveform"), nullptr);

@@ -214,7 +214,7 @@ protected:
     waveform->SetRiserPeaks(riser.data(), static_cast<int>(riser.size()));
     waveform->SetHitPeaks(hit.data(), kHitFrames);
     waveform->SetTimeline(kBodyFrames, kHitStart, kTailFrames, kTotalFrames);
-    waveform->mFadeIn = 0.25f;
+    waveform->SetGains(1.f, 1.f, 0.25f);
     waveform->SetPlayhead(0.6f);
 
     Control<IControl>(kPlay)->SetValue(1.0); // playing
@@ -223,9 +223,8 @@ protected:
     // The whole kick as loaded, trimmed by 30 ms at the start and 150 ms at the end.
     auto* preview = Control<mokan::HitPreviewControl>(kHitPreview);
     preview->SetData(hit.data(), kHitFrames, kRate);
-    preview->mTrimStartMs = preview->mDraftStartMs = 30.0;
-    preview->mTrimEndMs = preview->mDraftEndMs = 150.0;
-    preview->mEnabled = true;
+    preview->SetCommittedTrims(30.0, 150.0);
+    preview->SetTrimmingEnabled(true);
 
     Control<ReleaseKnobControl>(kRelease)->SetLimited(true, 2400, kRate);
   }
@@ -306,7 +305,7 @@ TEST_F(EditorPicturesTest, ADraggedHandleShowsItsReadoutAndEmptyControlsTheirHin
   const float from = preview->StartHandleX();
   mGraphics->OnMouseDown(from, 430, IMouseMod(true));
   mGraphics->OnMouseMove(from + 40, 430, IMouseMod(true));
-  ASSERT_EQ(preview->mDragHandle, mokan::HitPreviewControl::kHandleStart);
+  ASSERT_EQ(preview->GetDragHandle(), mokan::HitPreviewControl::kHandleStart);
   const float handleX = preview->StartHandleX();
   mPixels = mWindow->CaptureFrame();
   Save("hit_preview_dragging_x2", kHitPreviewRect.GetPadded(4), 2);

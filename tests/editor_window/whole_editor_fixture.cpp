@@ -1,5 +1,6 @@
 #include "tests/editor_window/whole_editor_fixture.h"
 
+#include "editor/editor.h"
 #include "framework/platform/PlatformServices.h"
 #include "tests/editor_window/png_file.h"
 #include "tests/plugin/mokan_test_access.h"
@@ -38,6 +39,7 @@ void WholeEditorTest::SetUp()
 {
   MOKAN_SKIP_WITHOUT_DISPLAY();
   iplug::igraphics::InstallPlatformServices();
+  mokan::InstallEditor(plug);
   host.Reset(kEditorRate, 512);
   host.SetTempo(120.0);
   ASSERT_NE(plug.OpenWindow(nullptr), nullptr);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/processor.h"
+#include "tests/engine/processor_test_access.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ inline void WaitIdle(MokanProcessor& engine)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline)
   {
-    if (engine.mCompletedGeneration.load() == engine.mGeneration.load() && engine.activeWorkerCount() == 0)
+    if (!engine.isRendering() && engine.activeWorkerCount() == 0)
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -76,8 +77,8 @@ inline void WaitIdle(MokanProcessor& engine)
 // Frames in the engine's cache; 0 when it holds none.
 inline size_t CachedFrames(MokanProcessor& engine)
 {
-  std::lock_guard<std::mutex> lock(engine.mMutex);
-  return engine.mCachedLeft ? engine.mCachedLeft->size() : 0;
+  const auto cache = MokanProcessorTestAccess::Cache(engine);
+  return cache.first ? cache.first->size() : 0;
 }
 
 // Small, fast settings: low rate and a short riser keep the renders cheap.

@@ -28,7 +28,7 @@ TEST(MokanProcessorSetters, ValuesWithinToleranceChangeNothing)
   engine.setStretchQuality(mokan::kStretchQualityHigh, false);
   engine.setRiserRelease(50.0, mokan::kTransitionFixedRelease, false);
   EXPECT_EQ(engine.setTrimMs(0.0, 0.0), 0);
-  EXPECT_EQ(engine.mGeneration.load(), 0);
+  EXPECT_EQ(engine.generation(), 0);
   EXPECT_FALSE(engine.hasPendingRender());
   EXPECT_EQ(engine.activeWorkerCount(), 0);
 }
@@ -37,15 +37,15 @@ TEST(MokanProcessorSetters, VersionsAndGenerations)
 {
   MokanProcessor engine;
   EXPECT_EQ(engine.setTrimMs(10.0, 0.0), 1);
-  EXPECT_EQ(engine.mGeneration.load(), 1);
+  EXPECT_EQ(engine.generation(), 1);
   EXPECT_EQ(engine.setTrimMs(10.0, 0.0), 1) << "unchanged trims keep the version";
-  EXPECT_EQ(engine.mGeneration.load(), 1);
+  EXPECT_EQ(engine.generation(), 1);
   EXPECT_EQ(engine.setTrimMs(10.0, 1e-6), 2);
   // setSample always bumps, even with the same sample and trims.
   auto hit = MakeHit(400, 8000.0);
   EXPECT_EQ(engine.setSample(hit, 10.0, 1e-6), 3);
   EXPECT_EQ(engine.setSample(hit, 10.0, 1e-6), 4);
-  EXPECT_EQ(engine.mGeneration.load(), 4);
+  EXPECT_EQ(engine.generation(), 4);
   WaitIdle(engine);
 }
 
@@ -53,14 +53,14 @@ TEST(MokanProcessorSetters, ReleaseIsClampedBeforeComparison)
 {
   MokanProcessor engine;
   engine.setRiserRelease(650.0, mokan::kTransitionFixedRelease, false);
-  EXPECT_EQ(engine.mReleaseMs, 500.0);
-  EXPECT_EQ(engine.mGeneration.load(), 1);
+  EXPECT_EQ(engine.settings().releaseMs, 500.0);
+  EXPECT_EQ(engine.generation(), 1);
   engine.setRiserRelease(500.0, mokan::kTransitionFixedRelease, false);
-  EXPECT_EQ(engine.mGeneration.load(), 1);
+  EXPECT_EQ(engine.generation(), 1);
   engine.setRiserRelease(500.0, mokan::kTransitionBeatTail, false);
-  EXPECT_EQ(engine.mGeneration.load(), 2);
+  EXPECT_EQ(engine.generation(), 2);
   engine.setRiserRelease(-3.0, mokan::kTransitionBeatTail, false);
-  EXPECT_EQ(engine.mReleaseMs, 0.0);
+  EXPECT_EQ(engine.settings().releaseMs, 0.0);
   WaitIdle(engine);
 }
 
@@ -68,7 +68,7 @@ TEST(MokanProcessorSetters, ConsumeBeforeAnyRiser)
 {
   MokanProcessor engine;
   EXPECT_EQ(engine.consumeRiser(), nullptr);
-  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_FALSE(engine.hasFinishedRiser());
 }
 
 TEST(MokanProcessorRender, PublishesRiserWithTimingAndVersion)
@@ -79,11 +79,11 @@ TEST(MokanProcessorRender, PublishesRiserWithTimingAndVersion)
   const int version = engine.setSample(MakeHit(4000, 8000.0), 20.0, 30.0);
   WaitIdle(engine);
 
-  ASSERT_TRUE(engine.mRiserReady.load());
+  ASSERT_TRUE(engine.hasFinishedRiser());
   EXPECT_TRUE(engine.hasPendingRender()) << "a riser waiting to be taken counts as pending";
   auto riser = engine.consumeRiser();
   ASSERT_NE(riser, nullptr);
-  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_FALSE(engine.hasFinishedRiser());
   EXPECT_FALSE(engine.hasPendingRender());
 
   EXPECT_EQ(riser->sampleVersion, version);
@@ -113,20 +113,21 @@ TEST(MokanProcessorRender, QuickRequestsOnlyNewestPublishes)
   engine.setSample(MakeHit(80000, 8000.0), 0.0, 0.0);
   engine.setLush(0.7f);
   engine.setBPM(120.0, false);
-  const int newest = engine.mGeneration.load();
+  const int newest = engine.generation();
 
   // Every riser seen while waiting must already carry the newest settings.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline &&
-         !(engine.mCompletedGeneration.load() == newest && engine.activeWorkerCount() == 0))
+         !(!engine.isRendering() && engine.activeWorkerCount() == 0))
   {
-    if (auto seen = engine.mLatestRiser.load())
+    if (auto seen = engine.latestRiser())
     {
       EXPECT_EQ(seen->riserFrames, 2000) << "a superseded request published";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(engine.mCompletedGeneration.load(), engine.mGeneration.load());
+  EXPECT_FALSE(engine.isRendering());
+  EXPECT_EQ(engine.generation(), newest);
   auto riser = engine.consumeRiser();
   ASSERT_NE(riser, nullptr);
   EXPECT_EQ(riser->riserFrames, 2000); // half a beat at 120 BPM
@@ -138,17 +139,17 @@ TEST(MokanProcessorRender, EmptySampleKeepsPreviousRiser)
   UseFastSettings(engine);
   engine.setSample(MakeHit(2000, 8000.0), 0.0, 0.0);
   WaitIdle(engine);
-  auto before = engine.mLatestRiser.load();
+  auto before = engine.latestRiser();
   ASSERT_NE(before, nullptr);
-  ASSERT_TRUE(engine.mRiserReady.load());
+  ASSERT_TRUE(engine.hasFinishedRiser());
 
   const int version = engine.setSample(nullptr, 0.0, 0.0);
   EXPECT_EQ(version, before->sampleVersion + 1);
   EXPECT_EQ(CachedFrames(engine), 0u);
   WaitIdle(engine);
-  EXPECT_EQ(engine.mLatestRiser.load(), before);
-  EXPECT_TRUE(engine.mRiserReady.load()) << "the flag keeps its value";
-  EXPECT_EQ(engine.mCompletedGeneration.load(), engine.mGeneration.load());
+  EXPECT_EQ(engine.latestRiser(), before);
+  EXPECT_TRUE(engine.hasFinishedRiser()) << "the flag keeps its value";
+  EXPECT_FALSE(engine.isRendering());
 }
 
 TEST(MokanProcessorRender, ResamplesOnlyBeyondHalfHertz)
@@ -197,8 +198,8 @@ TEST(MokanProcessorRender, SynchronousRestretchUsesCacheWithoutFadeIn)
 
   engine.setRiserLength(1.0, true);
   // Published on the calling thread, before the setter returned.
-  EXPECT_TRUE(engine.mRiserReady.load());
-  EXPECT_EQ(engine.mCompletedGeneration.load(), engine.mGeneration.load());
+  EXPECT_TRUE(engine.hasFinishedRiser());
+  EXPECT_FALSE(engine.isRendering());
   EXPECT_EQ(engine.activeWorkerCount(), 0);
   auto riser = engine.consumeRiser();
   ASSERT_NE(riser, nullptr);
@@ -210,11 +211,12 @@ TEST(MokanProcessorRender, SynchronousRestretchWithEmptyCacheStartsWorker)
 {
   MokanProcessor engine;
   engine.setBPM(100.0, true);
-  EXPECT_EQ(engine.mGeneration.load(), 2) << "one generation for the call, one for its worker";
-  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_EQ(engine.generation(), 2) << "one generation for the call, one for its worker";
+  EXPECT_FALSE(engine.hasFinishedRiser());
   WaitIdle(engine);
-  EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
-  EXPECT_EQ(engine.mCompletedGeneration.load(), 2);
+  EXPECT_EQ(engine.latestRiser(), nullptr);
+  EXPECT_FALSE(engine.isRendering());
+  EXPECT_EQ(engine.generation(), 2) << "the worker's request finished, and no other came";
 }
 
 TEST(MokanProcessorRender, StretchOnlyAfterLushChangeRunsFullStage)

@@ -96,14 +96,14 @@ TEST(RenderFailure, ARiserWithASampleThatIsNotAFiniteNumberIsNeverPublished)
 
     // The render failed: nothing announced, and nothing left pending (so
     // "Rendering..." goes away and the export is not blocked for ever).
-    EXPECT_FALSE(engine.mRiserReady.load());
-    EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+    EXPECT_FALSE(engine.hasFinishedRiser());
+    EXPECT_EQ(engine.latestRiser(), nullptr);
     EXPECT_FALSE(engine.hasPendingRender());
 
     // The same for a re-stretch from the cache on the calling thread.
     engine.setBPM(200.0, true);
-    EXPECT_FALSE(engine.mRiserReady.load());
-    EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
+    EXPECT_FALSE(engine.hasFinishedRiser());
+    EXPECT_EQ(engine.latestRiser(), nullptr);
     EXPECT_FALSE(engine.hasPendingRender());
   }
 }
@@ -121,11 +121,12 @@ TEST(RenderFailure, AFailedRenderKeepsThePreviousRiser)
   earlier->left.assign(100, 0.25f);
   earlier->right.assign(100, 0.25f);
   earlier->sampleRate = 8000.0;
-  engine.mLatestRiser.store(earlier);
+  mokan::MokanProcessorTestAccess::Publish(engine, earlier);
+  ASSERT_EQ(engine.consumeRiser(), earlier); // taken up; it stays the latest riser
   engine.setRiserLength(1.0, false);
   WaitIdle(engine);
-  EXPECT_EQ(engine.mLatestRiser.load(), earlier);
-  EXPECT_FALSE(engine.mRiserReady.load());
+  EXPECT_EQ(engine.latestRiser(), earlier);
+  EXPECT_FALSE(engine.hasFinishedRiser());
 }
 
 TEST(RenderCancel, DestroyingTheEngineStopsARunningStretch)

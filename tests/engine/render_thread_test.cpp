@@ -103,7 +103,7 @@ TEST(RenderThread, SettersReturnWhileARenderRunsAndOnlyTheNewestRequestRunsAfter
   EXPECT_EQ(gStretches.load(), 2) << "the overtaken requests never ran";
   const auto riser = engine.consumeRiser();
   ASSERT_NE(riser, nullptr);
-  EXPECT_EQ(riser->sampleVersion, engine.mSampleVersion);
+  EXPECT_EQ(riser->sampleVersion, engine.settings().sampleVersion);
   EXPECT_EQ(riser->sampleRate, 11025.0);
   EXPECT_EQ(riser->riserFrames, 3324) << "one beat at 199 BPM and 11025 Hz";
   EXPECT_EQ(riser->transitionMode, mokan::kTransitionBeatTail);
@@ -124,17 +124,14 @@ TEST(RenderThread, SettersNeitherAllocateNorFreeNorTakeAnyOtherLock)
   WaitIdle(engine);
   ASSERT_GT(CachedFrames(engine), 0u);
   std::weak_ptr<const std::vector<float>> cache;
-  {
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    cache = engine.mCachedLeft;
-  }
+  cache = mokan::MokanProcessorTestAccess::Cache(engine).first;
 
   int allocations = 0;
   int frees = 0;
   int locks = 0;
   int otherLocks = 0;
   {
-    CountingScope scope(engine.mMutex.native_handle());
+    CountingScope scope(mokan::MokanProcessorTestAccess::Mutex(engine).native_handle());
     engine.setLush(0.7f); // empties the cache and starts a full render
     for (int i = 0; i < 200; ++i)
     {

@@ -32,6 +32,7 @@ namespace {
 namespace ref = mokan::reference;
 using mokan::MokanProcessor;
 using mokan::test::HasWaiter;
+using Access = mokan::MokanProcessorTestAccess;
 using mokan::test::WaitIdle;
 using mokan::test::WaitUntil;
 
@@ -188,14 +189,14 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
     }
 
     MokanProcessor engine;
-    ASSERT_EQ(engine.mLush, kLush);
+    ASSERT_EQ(engine.settings().lush, kLush);
     StartRender(engine, c, bpm);
     WaitIdle(engine);
     const auto riser = engine.consumeRiser();
     ASSERT_NE(riser, nullptr);
 
     EXPECT_EQ(riser->sampleRate, rate);
-    EXPECT_EQ(riser->sampleVersion, engine.mSampleVersion);
+    EXPECT_EQ(riser->sampleVersion, engine.settings().sampleVersion);
     EXPECT_EQ(riser->riserFrames, timing.riserFrames);
     EXPECT_EQ(riser->crossfadeHalfFrames, timing.crossfadeHalfFrames);
     EXPECT_EQ(riser->releaseFrames, timing.releaseFrames);
@@ -203,9 +204,9 @@ TEST(RiserReferenceTest, RisersAtUnitStretchMatchTheReference)
     EXPECT_EQ(riser->transitionMode, c.beatTail ? mokan::kTransitionBeatTail : mokan::kTransitionFixedRelease);
     ExpectSameChannels(riser->left, riser->right, ref::RiserAtUnitRatio(reversed, rate, timing, c.beatTail, true));
 
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
-    ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, reversed);
+    const auto [cachedLeft, cachedRight] = Access::Cache(engine);
+    ASSERT_TRUE(cachedLeft && cachedRight);
+    ExpectSameChannels(*cachedLeft, *cachedRight, reversed);
   }
 }
 
@@ -276,9 +277,9 @@ TEST(RiserReferenceTest, SynchronousRestretchAfterLushChangeRendersTheNewLush)
   if (!restretchedFromCache)
     ExpectSameChannels(riser->left, riser->right, withFadeIn);
 
-  std::lock_guard<std::mutex> lock(engine.mMutex);
-  ASSERT_TRUE(engine.mCachedLeft && engine.mCachedRight);
-  ExpectSameChannels(*engine.mCachedLeft, *engine.mCachedRight, after);
+  const auto [cachedLeft, cachedRight] = Access::Cache(engine);
+  ASSERT_TRUE(cachedLeft && cachedRight);
+  ExpectSameChannels(*cachedLeft, *cachedRight, after);
 }
 
 // A render overtaken after its reverb, while it waits for the lock to write the
@@ -298,28 +299,29 @@ TEST(RiserReferenceTest, OvertakenRenderWritesNoCacheAndPublishesNothing)
     engine.setSampleRate(kRate);
     WaitIdle(engine);
     const long holders = hit.use_count();
-    const int generation = engine.mGeneration.load() + 1;
+    const int generation = engine.generation() + 1;
     engine.setSample(hit, 0.0, 0.0);
 
     // The render holds its own reference to the hit once it has taken its snapshot.
     ASSERT_TRUE(WaitUntil([&] { return hit.use_count() > holders + 1; }));
     {
-      std::lock_guard<std::mutex> lock(engine.mMutex);
-      if (engine.mCachedLeft != nullptr)
+      std::mutex& engineMutex = Access::Mutex(engine);
+      std::lock_guard<std::mutex> lock(engineMutex);
+      if (Access::CacheLocked(engine).first != nullptr)
         continue;
       // Past its snapshot, the render next takes the lock to write the cache.
-      ASSERT_TRUE(WaitUntil([&] { return HasWaiter(engine.mMutex); }));
+      ASSERT_TRUE(WaitUntil([&] { return HasWaiter(engineMutex); }));
       // A newer request takes its number, as every setter does under this lock.
-      ++engine.mGeneration;
+      Access::OvertakeLocked(engine);
     }
     ASSERT_TRUE(WaitUntil([&] { return engine.activeWorkerCount() == 0; }));
 
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    EXPECT_EQ(engine.mCachedLeft, nullptr);
-    EXPECT_EQ(engine.mCachedRight, nullptr);
-    EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
-    EXPECT_FALSE(engine.mRiserReady.load());
-    EXPECT_LT(engine.mCompletedGeneration.load(), generation);
+    const auto [cachedLeft, cachedRight] = Access::Cache(engine);
+    EXPECT_EQ(cachedLeft, nullptr);
+    EXPECT_EQ(cachedRight, nullptr);
+    EXPECT_EQ(engine.latestRiser(), nullptr);
+    EXPECT_FALSE(engine.hasFinishedRiser());
+    EXPECT_LT(Access::CompletedGeneration(engine), generation);
     return;
   }
   GTEST_SKIP() << "the render reached its cache write before the test could hold it back, five times";
@@ -337,8 +339,8 @@ void StretchThenOvertake(const std::vector<float>& inL, const std::vector<float>
   mokan::stretchBufferStereo(inL, inR, ratio, outL, outR, sampleRate, quality, cancelled);
   if (MokanProcessor* engine = gEngineToOvertake.exchange(nullptr))
   {
-    std::lock_guard<std::mutex> lock(engine->mMutex);
-    ++engine->mGeneration;
+    std::lock_guard<std::mutex> lock(Access::Mutex(*engine));
+    Access::OvertakeLocked(*engine);
   }
 }
 
@@ -350,16 +352,16 @@ TEST(RiserReferenceTest, RenderOvertakenAfterItsStretchPublishesNothing)
   MokanProcessor engine(&StretchThenOvertake);
   engine.setSampleRate(kRate);
   WaitIdle(engine);
-  const int generation = engine.mGeneration.load() + 1;
+  const int generation = engine.generation() + 1;
   gEngineToOvertake = &engine;
   engine.setSample(LoudHit(), 0.0, 0.0);
 
   EXPECT_TRUE(WaitUntil([&] { return gEngineToOvertake.load() == nullptr && engine.activeWorkerCount() == 0; }));
   gEngineToOvertake = nullptr;
-  EXPECT_GT(engine.mGeneration.load(), generation) << "the render was not overtaken";
-  EXPECT_EQ(engine.mLatestRiser.load(), nullptr);
-  EXPECT_FALSE(engine.mRiserReady.load());
-  EXPECT_LT(engine.mCompletedGeneration.load(), generation);
+  EXPECT_GT(engine.generation(), generation) << "the render was not overtaken";
+  EXPECT_EQ(engine.latestRiser(), nullptr);
+  EXPECT_FALSE(engine.hasFinishedRiser());
+  EXPECT_LT(Access::CompletedGeneration(engine), generation);
 }
 
 // Lush is pushed from the audio thread on every block; a change below 1e-6 must
@@ -370,22 +372,23 @@ TEST(RiserReferenceTest, LushChangeBelowToleranceKeepsTheCacheAboveRebuilds)
   MokanProcessor engine;
   StartRender(engine, c, 120.0);
   WaitIdle(engine);
-  const int generation = engine.mGeneration.load();
-  const std::vector<float> cache = engine.mCachedLeft ? *engine.mCachedLeft : std::vector<float>{};
+  const int generation = engine.generation();
+  const Access::CachedChannel cachedBefore = Access::Cache(engine).first;
+  const std::vector<float> cache = cachedBefore ? *cachedBefore : std::vector<float>{};
   ASSERT_FALSE(cache.empty());
 
   engine.setLush(0.4f + 0.9e-6f);
-  EXPECT_EQ(engine.mGeneration.load(), generation);
-  EXPECT_EQ(engine.mLush, 0.4f);
+  EXPECT_EQ(engine.generation(), generation);
+  EXPECT_EQ(engine.settings().lush, 0.4f);
   {
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    ASSERT_NE(engine.mCachedLeft, nullptr);
-    EXPECT_EQ(*engine.mCachedLeft, cache);
+    const Access::CachedChannel cachedLeft = Access::Cache(engine).first;
+    ASSERT_NE(cachedLeft, nullptr);
+    EXPECT_EQ(*cachedLeft, cache);
   }
 
   engine.setLush(0.4f - 1.1e-6f);
-  EXPECT_EQ(engine.mGeneration.load(), generation + 1);
-  EXPECT_EQ(engine.mLush, 0.4f - 1.1e-6f);
+  EXPECT_EQ(engine.generation(), generation + 1);
+  EXPECT_EQ(engine.settings().lush, 0.4f - 1.1e-6f);
   WaitIdle(engine);
 }
 

@@ -21,9 +21,9 @@ struct EngineSettings
 EngineSettings Read(MOKAN& plug)
 {
   mokan::MokanProcessor& engine = MOKANTestAccess::Engine(plug);
-  std::lock_guard<std::mutex> lock(engine.mMutex);
-  return {engine.mBpm, engine.mLush, engine.mRiserLengthBeats, engine.mStretchQuality, engine.mSampleRate,
-          engine.mGeneration.load()};
+  const mokan::MokanProcessor::Settings settings = engine.settings();
+  return {settings.bpm,        settings.lush, settings.riserLengthBeats, settings.stretchQuality, settings.sampleRate,
+          engine.generation()};
 }
 
 class EngineSettingsTest : public ::testing::Test

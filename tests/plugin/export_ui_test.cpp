@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using Access = MOKANExportTestAccess;
+using EngineAccess = mokan::MokanProcessorTestAccess;
 using mokan_test::TestSaveDialog;
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
@@ -146,11 +147,11 @@ TEST(ExportButton, DoesNothingWithoutAnEditorWhileExportingOrWhileARenderIsPendi
   Access::UiState(r.plug())->exporting.store(false);
 
   mokan::MokanProcessor& engine = MOKANTestAccess::Engine(r.plug());
-  engine.mGeneration.store(engine.mCompletedGeneration.load() + 1);
+  EngineAccess::SetRenderPending(engine, true);
   EXPECT_TRUE(r.plug().HasPendingRender());
   r.plug().StartExportFromUI();
   EXPECT_EQ(dialog.prompts, 0);
-  engine.mGeneration.store(engine.mCompletedGeneration.load());
+  EngineAccess::SetRenderPending(engine, false);
   EXPECT_FALSE(r.plug().HasPendingRender());
 
   const Record record = Read(r.plug());
@@ -239,10 +240,10 @@ TEST(ExportButton, RenderStartedWhileTheDialogIsOpenRefusesTheExport)
   TestSaveDialog dialog([&](std::string& name, std::string& chosenFolder) {
     name = "riser.wav";
     chosenFolder = folder;
-    engine.mGeneration.store(engine.mCompletedGeneration.load() + 1); // a knob turned meanwhile
+    EngineAccess::SetRenderPending(engine, true); // a knob turned meanwhile
   });
   r.plug().StartExportFromUI();
-  engine.mGeneration.store(engine.mCompletedGeneration.load());
+  EngineAccess::SetRenderPending(engine, false);
 
   const Record record = Read(r.plug());
   EXPECT_EQ(record.error, "Export is unavailable until the current offline render completes.");
@@ -325,14 +326,14 @@ TEST(ExportQueries, PendingRenderWhileANewerRenderRunsOrARiserWaits)
   mokan_test::PlayerRig rig;
   mokan::MokanProcessor& engine = MOKANTestAccess::Engine(*rig.plug);
   EXPECT_FALSE(rig.plug->HasPendingRender());
-  engine.mGeneration.store(3);
-  engine.mCompletedGeneration.store(2);
+  EngineAccess::SetRenderPending(engine, true);
   EXPECT_TRUE(rig.plug->HasPendingRender());
-  engine.mCompletedGeneration.store(3);
+  EngineAccess::SetRenderPending(engine, false);
   EXPECT_FALSE(rig.plug->HasPendingRender());
-  engine.mRiserReady.store(true);
-  EXPECT_TRUE(rig.plug->HasPendingRender());
-  engine.mRiserReady.store(false);
+  EngineAccess::Publish(engine, mokan_test::MakeRiser(100, 80, 10, 0.1f, 0));
+  EXPECT_TRUE(rig.plug->HasPendingRender()) << "a finished riser waits to be taken up";
+  engine.consumeRiser();
+  EXPECT_FALSE(rig.plug->HasPendingRender());
 }
 
 } // namespace

@@ -202,8 +202,7 @@ TEST(Reset, StopFadeIsFiveMillisecondsAndAtLeastOneSample)
     iplug::HeadlessHost host(plug);
     host.Reset(c.rate, 128);
     EXPECT_EQ(MOKANTestAccess::StopFadeSamples(plug), c.samples) << c.rate;
-    std::lock_guard<std::mutex> lock(MOKANTestAccess::Engine(plug).mMutex);
-    EXPECT_EQ(MOKANTestAccess::Engine(plug).mSampleRate, c.rate);
+    EXPECT_EQ(MOKANTestAccess::Engine(plug).settings().sampleRate, c.rate);
   }
 }
 

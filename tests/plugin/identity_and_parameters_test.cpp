@@ -12,8 +12,7 @@ using iplug::IParam;
 
 TEST(PluginIdentity, ConfigurationHandedToTheBase)
 {
-  std::unique_ptr<iplug::Plugin> plug(iplug::MakePlug(iplug::InstanceInfo{}));
-  ASSERT_NE(dynamic_cast<MOKAN*>(plug.get()), nullptr);
+  std::unique_ptr<iplug::Plugin> plug = std::make_unique<MOKAN>(iplug::InstanceInfo{});
   const iplug::Config& config = plug->GetConfig();
   EXPECT_EQ(config.nParams, 13);
   EXPECT_EQ(config.nPresets, 1);

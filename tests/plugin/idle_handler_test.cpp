@@ -113,11 +113,7 @@ protected:
   {
     mokan::MokanProcessor& engine = MOKANTestAccess::Engine(plug);
     ASSERT_TRUE(mokan_test::WaitUntil([&engine] { return engine.activeWorkerCount() == 0; }));
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    if (pending)
-      engine.mGeneration.store(engine.mCompletedGeneration.load() + 1);
-    else
-      engine.mCompletedGeneration.store(engine.mGeneration.load());
+    mokan::MokanProcessorTestAccess::SetRenderPending(engine, pending);
   }
   void SetExporting(bool exporting) { MOKANExportTestAccess::UiState(plug)->exporting.store(exporting); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plugin/MOKAN.h"
+#include "tests/engine/processor_test_access.h"
 
 #include <memory>
 #include <mutex>
@@ -36,8 +37,7 @@ struct MOKANTestAccess
   // What the engine does when a render finishes.
   static void PublishRiser(MOKAN& plug, std::shared_ptr<mokan::RiserData> riser)
   {
-    plug.mProcessor.mLatestRiser.store(std::move(riser));
-    plug.mProcessor.mRiserReady.store(true);
+    mokan::MokanProcessorTestAccess::Publish(plug.mProcessor, std::move(riser));
   }
 
   // The riser and hit in use, as if taken up earlier (either may be null).
@@ -55,7 +55,7 @@ struct MOKANTestAccess
 
   static std::mutex& SampleMutex(MOKAN& plug) { return plug.mSampleMutex; }
   static mokan::MokanProcessor& Engine(MOKAN& plug) { return plug.mProcessor; }
-  static bool RiserReady(MOKAN& plug) { return plug.mProcessor.mRiserReady.load(); }
+  static bool RiserReady(MOKAN& plug) { return plug.mProcessor.hasFinishedRiser(); }
   static std::shared_ptr<mokan::RiserData> Riser(MOKAN& plug) { return plug.mRiser.load(); }
   static std::shared_ptr<mokan::SampleData> PlaybackSample(MOKAN& plug) { return plug.mPlaybackSample.load(); }
   static int CommittedVersion(MOKAN& plug) { return plug.mCommittedSampleVersion.load(); }

@@ -75,7 +75,7 @@ struct Instance
   {
     mokan::MokanProcessor& engine = Access::Engine(*plug);
     return SampleJobsTestAccess::RunningJobs(*plug) == 0 &&
-           engine.mCompletedGeneration.load() == engine.mGeneration.load() && engine.activeWorkerCount() == 0;
+           !engine.isRendering() && engine.activeWorkerCount() == 0;
   }
 
   std::unique_ptr<MOKAN> plug = std::make_unique<MOKAN>(iplug::InstanceInfo{});

@@ -140,7 +140,7 @@ std::shared_ptr<mokan::SampleData> LongSample()
 
 bool EngineIdle(mokan::MokanProcessor& engine)
 {
-  return engine.mCompletedGeneration.load() == engine.mGeneration.load() && engine.activeWorkerCount() == 0;
+  return !engine.isRendering() && engine.activeWorkerCount() == 0;
 }
 
 } // namespace
@@ -164,10 +164,7 @@ TEST(RealtimeSafety, SettingChangesWhileLongRendersRunTakeOnlyTheEngineMutex)
   engine.setSample(LongSample(), 0.0, 0.0); // as the load job would
   ASSERT_TRUE(mokan_test::WaitUntil([&engine] { return EngineIdle(engine); }));
   std::weak_ptr<const std::vector<float>> cache;
-  {
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    cache = engine.mCachedLeft;
-  }
+  cache = mokan::MokanProcessorTestAccess::Cache(engine).first;
   ASSERT_EQ(cache.use_count(), 1) << "the engine alone holds its cache";
   rig.NoteOn(0);
   rig.host.ProcessBlock(kBlock);
@@ -184,7 +181,7 @@ TEST(RealtimeSafety, SettingChangesWhileLongRendersRunTakeOnlyTheEngineMutex)
   bool renderingAfterLush = false;
   bool renderingAtEnd = false;
   {
-    CountingScope scope(engine.mMutex.native_handle());
+    CountingScope scope(mokan::MokanProcessorTestAccess::Mutex(engine).native_handle());
     for (int block = 0; block < kBlocks; ++block)
     {
       timeInfo.mTempo = 100.0 + 0.2 * block;

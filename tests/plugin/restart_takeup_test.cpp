@@ -131,7 +131,7 @@ TEST(RestartTakeUp, NotesEvery500MsHearANewSampleFromTheFirstPressAfterItsRiserI
   ASSERT_TRUE(WaitForSampleJobs(plug));
   const int secondVersion = SampleJobsTestAccess::LatestVersion(plug);
   const auto secondRiserReady = [&] {
-    const auto latest = MOKANTestAccess::Engine(plug).mLatestRiser.load();
+    const auto latest = MOKANTestAccess::Engine(plug).latestRiser();
     return MOKANTestAccess::RiserReady(plug) && latest != nullptr && latest->sampleVersion == secondVersion;
   };
 

@@ -161,7 +161,7 @@ TEST_F(RiserTakeUpTest, RiserPublishedDuringTheTakeUpStaysAnnounced)
   EXPECT_EQ(MOKANTestAccess::CommittedVersion(plug), 5);
   EXPECT_EQ(MOKANTestAccess::PendingSample(plug), nullptr);
   EXPECT_TRUE(MOKANTestAccess::RiserReady(plug));
-  EXPECT_EQ(MOKANTestAccess::Engine(plug).mLatestRiser.load(), newer);
+  EXPECT_EQ(MOKANTestAccess::Engine(plug).latestRiser(), newer);
 
   // Its hit arrives: the next block takes both.
   auto newerHit = MakeHit(1000, 0.25f);

@@ -79,10 +79,9 @@ struct SampleJobsTestAccess
   }
   static EngineInput Engine(MOKAN& plug)
   {
-    mokan::MokanProcessor& engine = plug.mProcessor;
-    std::lock_guard<std::mutex> lock(engine.mMutex);
-    return {engine.mSource, engine.mTrimStartMs, engine.mTrimEndMs, engine.mReleaseMs, engine.mTransitionMode,
-            engine.mSampleVersion};
+    const mokan::MokanProcessor::Settings engine = plug.mProcessor.settings();
+    return {engine.source,    engine.trimStartMs,    engine.trimEndMs,
+            engine.releaseMs, engine.transitionMode, engine.sampleVersion};
   }
   static int State(MOKAN& plug) { return plug.mSampleState.load(); }
   static const std::string& LoadedPath(MOKAN& plug) { return plug.mLoadedSamplePath; }

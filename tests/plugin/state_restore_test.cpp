@@ -242,10 +242,9 @@ TEST_F(StateRestoreTest, SteppedParametersRestoredBetweenTwoStepsTakeTheNearestS
 
   // The player hands the restored step on: a riser of 2 beats, stretched Low.
   host.ProcessBlock(64);
-  mokan::MokanProcessor& engine = MOKANTestAccess::Engine(*plug);
-  std::lock_guard<std::mutex> lock(engine.mMutex);
-  EXPECT_EQ(engine.mRiserLengthBeats, 2.0);
-  EXPECT_EQ(engine.mStretchQuality, mokan::kStretchQualityLow);
+  const mokan::MokanProcessor::Settings engine = MOKANTestAccess::Engine(*plug).settings();
+  EXPECT_EQ(engine.riserLengthBeats, 2.0);
+  EXPECT_EQ(engine.stretchQuality, mokan::kStretchQualityLow);
 }
 
 TEST_F(StateRestoreTest, AVersion1ChunkEndingWithItsPathLoadsThatFile)

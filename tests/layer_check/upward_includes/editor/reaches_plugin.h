@@ -1,0 +1,2 @@
+// Reaches down, as it may.
+#include "plugin/editor_displays.h"

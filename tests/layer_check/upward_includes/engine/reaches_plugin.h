@@ -1,0 +1,2 @@
+// Reaches up into the plug-in core.
+#include "plugin/MOKAN.h"

@@ -1,0 +1,2 @@
+// Reaches up into the editor.
+#include "editor/layout.h"

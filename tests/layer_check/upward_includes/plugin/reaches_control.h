@@ -1,0 +1,2 @@
+// Reaches up into the editor's controls.
+#include "editor/waveform_control.h"
