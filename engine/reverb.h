@@ -40,7 +40,8 @@ enum class EReverbThreads
 {
   kOne, // both channels on the calling thread
   kTwo, // the right channel on a thread of its own, where the machine has more than one core
-  kFour // as kTwo, and each channel's modulation on a thread of its own, where it has four cores or more
+  kFour // as kTwo, and each channel's modulation on a thread of its own where it has four cores or more,
+        // on two threads of its own where it has six or more
 };
 
 // Maps Lush onto the matrix reverb kernel's parameters, runs a fresh kernel
@@ -51,7 +52,7 @@ enum class EReverbThreads
 //
 // The kernel keeps every piece of state per channel, so left and right are
 // rendered by two one-channel kernels, by default on two threads, each with
-// its modulation worked out beside it on a third and fourth; the result is
+// its modulation worked out beside it on threads of its own; the result is
 // bit for bit that of one thread.
 class AirwindowsReverbEngine final : public IReverbEngine
 {
