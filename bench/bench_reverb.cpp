@@ -46,10 +46,12 @@ void BM_ReverbOneSecond48kStereo(benchmark::State& state)
 
 BENCHMARK(BM_ReverbOneSecond48kStereo)->Unit(benchmark::kMillisecond);
 
-// Arg: threads the reverb may use (1 or 2).
+// Arg: threads the reverb may use (1, 2 or 4).
 void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
 {
-  const auto threads = state.range(0) == 1 ? mokan::EReverbThreads::kOne : mokan::EReverbThreads::kTwo;
+  const auto threads = state.range(0) == 1   ? mokan::EReverbThreads::kOne
+                       : state.range(0) == 2 ? mokan::EReverbThreads::kTwo
+                                             : mokan::EReverbThreads::kFour;
   constexpr double kRate = 48000.0;
   const auto hit = mokan::bench::MakeHit(kRate, 1.0, true);
   const size_t frames = hit->left.size() + static_cast<size_t>(5.0 * kRate);
@@ -72,7 +74,7 @@ void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
 
-BENCHMARK(BM_ReverbStageOfBenchmarkHit)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ReverbStageOfBenchmarkHit)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -33,6 +34,34 @@ void WaitUntilIdle(MokanProcessor& engine)
 {
   while (engine.isRendering() || engine.activeWorkerCount() != 0)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+int64_t LiveHeapBytes()
+{
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+namespace {
+
+double CpuSeconds(int who)
+{
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
+
+double ProcessCpuSeconds()
+{
+  return CpuSeconds(RUSAGE_SELF);
+}
+
+double ChildrenCpuSeconds()
+{
+  return CpuSeconds(RUSAGE_CHILDREN);
 }
 
 int64_t ProcessMinorPageFaults()

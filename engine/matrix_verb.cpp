@@ -183,12 +183,6 @@ AirwindowsMatrixVerb::AirwindowsMatrixVerb()
     delayLeft[line].assign(elements, 0.0);
     delayRight[line].assign(elements, 0.0);
   }
-  for (int line = 0; line < kNumMatrixLines; ++line)
-  {
-    matrixLeft[line].rate = kModulationRates[line];
-    matrixLeft[line].phase = kLeftPhases[line];
-    matrixRight[line].phase = kRightPhases[line];
-  }
 }
 
 AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : AirwindowsMatrixVerb()
@@ -201,9 +195,23 @@ AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : Airwind
     std::vector<double>().swap(line);
 }
 
+namespace {
+
+// The kernel's noise generator: one step per frame.
+uint32_t NextNoise(uint32_t noise)
+{
+  noise ^= noise << 13;
+  noise ^= noise >> 17;
+  noise ^= noise << 5;
+  return noise;
+}
+
+} // namespace
+
 template <bool kLeft>
-float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSetup& setup,
-                                                const FramePositions& positions, const double* modulation)
+void AirwindowsMatrixVerb::processChannelBlock(const float* in, float* out, size_t count,
+                                               const MatrixVerbSetup& setup, const FramePositions* positions,
+                                               const double* modulation)
 {
   auto& delay = kLeft ? delayLeft : delayRight;
   auto& matrix = [this]() -> auto& {
@@ -223,84 +231,110 @@ float AirwindowsMatrixVerb::processChannelFrame(float input, const MatrixVerbSet
     return y;
   };
 
-  double x = input;
-  if (std::fabs(x) < kSilenceThreshold)
-    x = noise * kSilenceNoiseScale;
-  const double dry = x;
+  // A frame goes through three stages: the input (predelay, input lowpass,
+  // sine, diffusing allpasses), the matrix, and the output (arcsine, output
+  // lowpass, dither). The matrix takes only the allpass outputs from the
+  // input stage and gives only its filtered sum to the output stage, and each
+  // stage keeps state of its own, so each stage runs over the whole block
+  // before the next: the same steps in the same order for every value, but
+  // the independent sines and arcsines of neighbouring frames can overlap in
+  // the processor instead of waiting for each frame's chain.
+  std::array<double, kBlockFrames> dryBlock;
+  std::array<std::array<double, kNumAllpassLines>, kBlockFrames> allpassBlock;
+  std::array<double, kBlockFrames> matrixOutBlock;
 
-  if (positions.predelayOn)
+  // The noise steps once per frame, in the output stage; the input stage
+  // reads the value each frame starts with.
+  uint32_t frameNoise = noise;
+  for (size_t f = 0; f < count; ++f)
   {
-    std::vector<double>& predelayLine = delay[kLineM];
-    predelayLine[positions.predelayWrite] = x;
-    x = predelayLine[positions.predelayRead];
-  }
+    const FramePositions& p = positions[f];
+    double x = in[f];
+    if (std::fabs(x) < kSilenceThreshold)
+      x = frameNoise * kSilenceNoiseScale;
+    frameNoise = NextNoise(frameNoise);
+    dryBlock[f] = x;
 
-  const double filtered = runFilter(inputFilter, x);
-  const double s = std::sin(filtered * setup.wet);
+    if (p.predelayOn)
+    {
+      std::vector<double>& predelayLine = delay[kLineM];
+      predelayLine[p.predelayWrite] = x;
+      x = predelayLine[p.predelayRead];
+    }
 
-  // Four diffusing allpasses, all fed with the same signal.
-  std::array<double, kNumAllpassLines> allpass{};
-  for (int i = 0; i < kNumAllpassLines; ++i)
-  {
-    std::vector<double>& line = delay[kLineI + i];
-    const double delayed = line[positions.allpassRead[i]];
-    const double stored = s - 0.5 * delayed;
-    line[positions.allpassWrite[i]] = stored;
-    allpass[i] = 0.5 * stored + delayed;
-  }
-  const double apI = allpass[0];
-  const double apJ = allpass[1];
-  const double apK = allpass[2];
-  const double apL = allpass[3];
+    const double filtered = runFilter(inputFilter, x);
+    const double sine = std::sin(filtered * setup.wet);
 
-  // Each matrix line takes one allpass output plus its own feedback of the previous frame.
-  const std::array<double, kNumMatrixLines> feed{apL, apK, apJ, apI, apI, apJ, apK, apL};
-  for (int i = 0; i < kNumMatrixLines; ++i)
-    delay[kLineA + i][positions.matrixWrite[i]] = feed[i] + matrix[i].feedback;
-
-  // Modulated, linearly interpolated taps, blended with each line's oldest sample.
-  std::array<double, kNumMatrixLines> o{};
-  for (int i = 0; i < kNumMatrixLines; ++i)
-  {
-    const std::vector<double>& line = delay[kLineA + i];
-    const int32_t cycle = lines[kLineA + i].length + 1;
-    const int32_t oldest = positions.matrixRead[i];
-    const double offset = modulation[i];
-    const int32_t w = oldest + static_cast<int32_t>(offset);
-    const double fraction = offset - std::floor(offset);
-    const double tap = line[WrapIndex(w, cycle)] * (1.0 - fraction) + line[WrapIndex(w + 1, cycle)] * fraction;
-    o[i] = tap * (1.0 - setup.blend) + line[oldest] * setup.blend;
+    // Four diffusing allpasses, all fed with the same signal.
+    for (int i = 0; i < kNumAllpassLines; ++i)
+    {
+      std::vector<double>& line = delay[kLineI + i];
+      const double delayed = line[p.allpassRead[i]];
+      const double stored = sine - 0.5 * delayed;
+      line[p.allpassWrite[i]] = stored;
+      allpassBlock[f][i] = 0.5 * stored + delayed;
+    }
   }
 
   const double crossmodAmount = std::fabs(setup.crossmod);
-  const double oA = o[0] * (1.0 - crossmodAmount) + setup.crossmod * o[4];
-  const double oE = o[4] * (1.0 - crossmodAmount) + setup.crossmod * o[0];
-  const double oB = o[1], oC = o[2], oD = o[3], oF = o[5], oG = o[6], oH = o[7];
-
-  const double sum = (oA + oB + oC + oD + oE + oF + oG + oH) * 0.125;
-
   const double regen = setup.regen;
-  matrix[0].feedback = (oA - (oB + oC + oD)) * regen;
-  matrix[1].feedback = (oB - (oA + oC + oD)) * regen;
-  matrix[2].feedback = (oC - (oA + oB + oD)) * regen;
-  matrix[3].feedback = (oD - (oA + oB + oC)) * regen;
-  matrix[4].feedback = (oE - (oF + oG + oH)) * regen;
-  matrix[5].feedback = (oF - (oE + oG + oH)) * regen;
-  matrix[6].feedback = (oG - (oE + oF + oH)) * regen;
-  matrix[7].feedback = (oH - (oE + oF + oG)) * regen;
+  for (size_t f = 0; f < count; ++f)
+  {
+    const FramePositions& p = positions[f];
+    const double* frameModulation = modulation + f * kNumMatrixLines;
+    const double apI = allpassBlock[f][0];
+    const double apJ = allpassBlock[f][1];
+    const double apK = allpassBlock[f][2];
+    const double apL = allpassBlock[f][3];
 
-  const double matrixOut = std::clamp(runFilter(matrixFilter, sum), -1.0, 1.0);
-  const double shaped = runFilter(outputFilter, std::asin(matrixOut));
+    // Each matrix line takes one allpass output plus its own feedback of the previous frame.
+    const std::array<double, kNumMatrixLines> feed{apL, apK, apJ, apI, apI, apJ, apK, apL};
+    for (int i = 0; i < kNumMatrixLines; ++i)
+      delay[kLineA + i][p.matrixWrite[i]] = feed[i] + matrix[i].feedback;
 
-  double out = setup.wet == 1.0 ? shaped : shaped + dry * (1.0 - setup.wet);
+    // Modulated, linearly interpolated taps, blended with each line's oldest sample.
+    std::array<double, kNumMatrixLines> o{};
+    for (int i = 0; i < kNumMatrixLines; ++i)
+    {
+      const std::vector<double>& line = delay[kLineA + i];
+      const int32_t cycle = lines[kLineA + i].length + 1;
+      const int32_t oldest = p.matrixRead[i];
+      const double offset = frameModulation[i];
+      const int32_t w = oldest + static_cast<int32_t>(offset);
+      const double fraction = offset - std::floor(offset);
+      const double tap = line[WrapIndex(w, cycle)] * (1.0 - fraction) + line[WrapIndex(w + 1, cycle)] * fraction;
+      o[i] = tap * (1.0 - setup.blend) + line[oldest] * setup.blend;
+    }
 
-  // Dither scaled to the output's single-precision exponent.
-  const int exponent = FloatExponent(static_cast<float>(out));
-  noise ^= noise << 13;
-  noise ^= noise >> 17;
-  noise ^= noise << 5;
-  out += (static_cast<double>(noise) - 2147483647.0) * 5.5e-36 * PowerOfTwo(exponent + 62);
-  return static_cast<float>(out);
+    const double oA = o[0] * (1.0 - crossmodAmount) + setup.crossmod * o[4];
+    const double oE = o[4] * (1.0 - crossmodAmount) + setup.crossmod * o[0];
+    const double oB = o[1], oC = o[2], oD = o[3], oF = o[5], oG = o[6], oH = o[7];
+
+    const double sum = (oA + oB + oC + oD + oE + oF + oG + oH) * 0.125;
+
+    matrix[0].feedback = (oA - (oB + oC + oD)) * regen;
+    matrix[1].feedback = (oB - (oA + oC + oD)) * regen;
+    matrix[2].feedback = (oC - (oA + oB + oD)) * regen;
+    matrix[3].feedback = (oD - (oA + oB + oC)) * regen;
+    matrix[4].feedback = (oE - (oF + oG + oH)) * regen;
+    matrix[5].feedback = (oF - (oE + oG + oH)) * regen;
+    matrix[6].feedback = (oG - (oE + oF + oH)) * regen;
+    matrix[7].feedback = (oH - (oE + oF + oG)) * regen;
+
+    matrixOutBlock[f] = std::clamp(runFilter(matrixFilter, sum), -1.0, 1.0);
+  }
+
+  for (size_t f = 0; f < count; ++f)
+  {
+    const double shaped = runFilter(outputFilter, std::asin(matrixOutBlock[f]));
+    double value = setup.wet == 1.0 ? shaped : shaped + dryBlock[f] * (1.0 - setup.wet);
+
+    // Dither scaled to the output's single-precision exponent.
+    const int exponent = FloatExponent(static_cast<float>(value));
+    noise = NextNoise(noise);
+    value += (static_cast<double>(noise) - 2147483647.0) * 5.5e-36 * PowerOfTwo(exponent + 62);
+    out[f] = static_cast<float>(value);
+  }
 }
 
 void AirwindowsMatrixVerb::applySetup(const MatrixVerbSetup& setup)
@@ -346,59 +380,89 @@ void AirwindowsMatrixVerb::advanceFrame(FramePositions& positions)
   }
 }
 
-template <bool kLeft>
-void AirwindowsMatrixVerb::advanceModulation(size_t numFrames, const MatrixVerbSetup& setup,
-                                             const std::array<double, kNumMatrixLines>& phaseSteps,
-                                             double* offsets)
+MatrixVerbModulation::MatrixVerbModulation(EMatrixVerbChannel channel)
+  : mPhases(channel == EMatrixVerbChannel::kLeft ? kLeftPhases : kRightPhases)
 {
+}
+
+namespace {
+
+// How far each line's phase moves per frame; both channels' lines move at the
+// same rates.
+std::array<double, kNumMatrixLines> ModulationSteps(const MatrixVerbSetup& setup)
+{
+  std::array<double, kNumMatrixLines> steps{};
+  for (int i = 0; i < kNumMatrixLines; ++i)
+    steps[i] = kModulationRates[i] * setup.vibSpeed;
+  return steps;
+}
+
+} // namespace
+
+void MatrixVerbModulation::Skip(size_t numFrames, const MatrixVerbSetup& setup)
+{
+  // The same additions, one frame at a time, as Advance makes.
+  const std::array<double, kNumMatrixLines> steps = ModulationSteps(setup);
+  for (size_t frame = 0; frame < numFrames; ++frame)
+  {
+    for (int i = 0; i < kNumMatrixLines; ++i)
+      mPhases[i] += steps[i];
+  }
+}
+
+void MatrixVerbModulation::Advance(size_t numFrames, const MatrixVerbSetup& setup, double* offsets)
+{
+  const std::array<double, kNumMatrixLines> steps = ModulationSteps(setup);
   for (size_t frame = 0; frame < numFrames; ++frame)
   {
     for (int i = 0; i < kNumMatrixLines; ++i)
     {
-      double& phase = kLeft ? matrixLeft[i].phase : matrixRight[i].phase;
-      phase += phaseSteps[i];
-      offsets[frame * kNumMatrixLines + i] = (std::sin(phase) + 1.0) * setup.vibDepth;
+      mPhases[i] += steps[i];
+      offsets[frame * kNumMatrixLines + i] = (std::sin(mPhases[i]) + 1.0) * setup.vibDepth;
     }
   }
 }
 
 template <bool kRunLeft, bool kRunRight>
 void AirwindowsMatrixVerb::processFrames(const float* inL, const float* inR, float* outL, float* outR,
-                                         size_t numFrames, const AirwindowsMatrixVerbParams& params)
+                                         size_t numFrames, const AirwindowsMatrixVerbParams& params,
+                                         const double* modulation)
 {
   const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
   applySetup(setup);
 
-  std::array<double, kNumMatrixLines> phaseSteps{};
-  for (int i = 0; i < kNumMatrixLines; ++i)
-    phaseSteps[i] = matrixLeft[i].rate * setup.vibSpeed;
-
-  FramePositions positions;
-  positions.predelayOn = lines[kLineM].length > 0;
-
   // The modulation does not depend on the signal: the taps' offsets of a
   // block of frames are worked out first, in a loop of independent sines
-  // the processor can overlap, and the frame loop, one long chain of
-  // dependent steps, only reads them. The values are the same either way.
-  constexpr size_t kBlockFrames = 128;
+  // the processor can overlap (or elsewhere altogether), and the frame loop,
+  // one long chain of dependent steps, only reads them. The values are the
+  // same either way. So are the line positions, which both channels share.
   std::array<double, kBlockFrames * kNumMatrixLines> offsetsL;
   std::array<double, kBlockFrames * kNumMatrixLines> offsetsR;
+  std::array<FramePositions, kBlockFrames> positions;
+  for (FramePositions& p : positions)
+    p.predelayOn = lines[kLineM].length > 0;
   for (size_t start = 0; start < numFrames; start += kBlockFrames)
   {
     const size_t count = std::min(kBlockFrames, numFrames - start);
-    if constexpr (kRunLeft)
-      advanceModulation<true>(count, setup, phaseSteps, offsetsL.data());
-    if constexpr (kRunRight)
-      advanceModulation<false>(count, setup, phaseSteps, offsetsR.data());
-    for (size_t i = 0; i < count; ++i)
+    const double* blockL = offsetsL.data();
+    const double* blockR = offsetsR.data();
+    if (modulation != nullptr)
     {
-      advanceFrame(positions);
-      const size_t frame = start + i;
-      if constexpr (kRunLeft)
-        outL[frame] = processChannelFrame<true>(inL[frame], setup, positions, &offsetsL[i * kNumMatrixLines]);
-      if constexpr (kRunRight)
-        outR[frame] = processChannelFrame<false>(inR[frame], setup, positions, &offsetsR[i * kNumMatrixLines]);
+      blockL = blockR = modulation + start * kNumMatrixLines;
     }
+    else
+    {
+      if constexpr (kRunLeft)
+        modulationLeft.Advance(count, setup, offsetsL.data());
+      if constexpr (kRunRight)
+        modulationRight.Advance(count, setup, offsetsR.data());
+    }
+    for (size_t i = 0; i < count; ++i)
+      advanceFrame(positions[i]);
+    if constexpr (kRunLeft)
+      processChannelBlock<true>(inL + start, outL + start, count, setup, positions.data(), blockL);
+    if constexpr (kRunRight)
+      processChannelBlock<false>(inR + start, outR + start, count, setup, positions.data(), blockR);
   }
 }
 
@@ -412,10 +476,16 @@ void AirwindowsMatrixVerb::ProcessStereo(const float* inL, const float* inR, flo
 void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t numFrames,
                                           const AirwindowsMatrixVerbParams& params)
 {
+  ProcessChannel(in, out, numFrames, params, nullptr);
+}
+
+void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t numFrames,
+                                          const AirwindowsMatrixVerbParams& params, const double* modulation)
+{
   if (hasLeft && !hasRight)
-    processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params);
+    processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params, modulation);
   else if (hasRight && !hasLeft)
-    processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params);
+    processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params, modulation);
 }
 
 } // namespace mokan

@@ -82,6 +82,26 @@ enum class EMatrixVerbChannel
   kRight
 };
 
+// The delay-line modulation of one channel: for every frame, the offsets (in
+// samples) at which the taps of matrix lines A..H read. It depends only on the
+// channel, the setup and how many frames came before, not on the signal, so
+// it can be worked out ahead of the kernel, on another thread.
+class MatrixVerbModulation
+{
+public:
+  explicit MatrixVerbModulation(EMatrixVerbChannel channel);
+
+  // Advances over numFrames frames of a kernel run with setup and writes
+  // their offsets, kNumMatrixLines per frame, to offsets.
+  void Advance(size_t numFrames, const MatrixVerbSetup& setup, double* offsets);
+  // Advances over numFrames frames as Advance does, without working out
+  // their offsets: the phases afterwards are the same, bit for bit.
+  void Skip(size_t numFrames, const MatrixVerbSetup& setup);
+
+private:
+  std::array<double, kNumMatrixLines> mPhases{};
+};
+
 class AirwindowsMatrixVerb
 {
 public:
@@ -102,6 +122,14 @@ public:
   // that channel's output of ProcessStereo: two one-channel kernels may run
   // the two channels on two threads. Needs a one-channel kernel.
   void ProcessChannel(const float* in, float* out, size_t numFrames, const AirwindowsMatrixVerbParams& params);
+
+  // The same with the modulation worked out elsewhere: modulation holds the
+  // offsets of these frames from a MatrixVerbModulation of the kernel's
+  // channel that has advanced with the same setup, frame for frame, since
+  // the kernel's first frame. The output is bit for bit that of the call
+  // above. A kernel is run either this way or the other from its start.
+  void ProcessChannel(const float* in, float* out, size_t numFrames, const AirwindowsMatrixVerbParams& params,
+                      const double* modulation);
 
   double sampleRate = 44100.0; // Hz; set before processing
 
@@ -129,17 +157,9 @@ private:
     int32_t length = 0;
   };
 
-  struct MatrixLineLeft
+  struct MatrixLine
   {
     double feedback = 0.0;
-    double phase = 0.0;
-    double rate = 0.0; // modulation rate, shared with the right channel
-  };
-
-  struct MatrixLineRight
-  {
-    double feedback = 0.0;
-    double phase = 0.0;
   };
 
   // Positions of one frame, worked out once and used by both channels.
@@ -149,21 +169,22 @@ private:
   void applySetup(const MatrixVerbSetup& setup);
   // Moves every line on by one frame; records where this frame reads and writes.
   void advanceFrame(FramePositions& positions);
-  // Advances one channel's modulation phases over numFrames frames and
-  // stores each frame's tap offsets of lines A..H (eight per frame).
-  template <bool kLeft>
-  void advanceModulation(size_t numFrames, const MatrixVerbSetup& setup,
-                         const std::array<double, kNumMatrixLines>& phaseSteps, double* offsets);
-  // Runs frames of the channels the kernel was made for.
+  // Runs frames of the channels the kernel was made for, with the kernel's
+  // own modulation, or for one channel with the offsets in modulation when
+  // that is not null.
   template <bool kRunLeft, bool kRunRight>
   void processFrames(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
-                     const AirwindowsMatrixVerbParams& params);
+                     const AirwindowsMatrixVerbParams& params, const double* modulation = nullptr);
 
-  // One frame of one channel, from the input sample to the dithered output,
-  // with the frame's tap offsets of lines A..H.
+  // Frames processed together: the block of one call of processChannelBlock.
+  static constexpr size_t kBlockFrames = 128;
+
+  // count frames (at most kBlockFrames) of one channel, from the input
+  // samples to the dithered outputs, with each frame's positions and its tap
+  // offsets of lines A..H (kNumMatrixLines per frame).
   template <bool kLeft>
-  float processChannelFrame(float input, const MatrixVerbSetup& setup, const FramePositions& positions,
-                            const double* modulation);
+  void processChannelBlock(const float* in, float* out, size_t count, const MatrixVerbSetup& setup,
+                           const FramePositions* positions, const double* modulation);
 
   Filter inputFilter;
   Filter matrixFilter;
@@ -171,8 +192,10 @@ private:
   std::array<std::vector<double>, kNumMatrixVerbLines> delayLeft;
   std::array<std::vector<double>, kNumMatrixVerbLines> delayRight;
   std::array<Line, kNumMatrixVerbLines> lines;
-  std::array<MatrixLineLeft, kNumMatrixLines> matrixLeft;
-  std::array<MatrixLineRight, kNumMatrixLines> matrixRight;
+  std::array<MatrixLine, kNumMatrixLines> matrixLeft;
+  std::array<MatrixLine, kNumMatrixLines> matrixRight;
+  MatrixVerbModulation modulationLeft{EMatrixVerbChannel::kLeft};
+  MatrixVerbModulation modulationRight{EMatrixVerbChannel::kRight};
   uint32_t noiseLeft = 17;
   uint32_t noiseRight = 29;
   bool hasLeft = true;  // the left channel's delay memory is allocated

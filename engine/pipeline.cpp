@@ -22,12 +22,6 @@ constexpr float kSilenceThresholdCeiling = 0.032f;
 constexpr double kReverbTailSeconds = 5.0;
 constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
-// The reverb buffers of renders up to this many frames (22 s at 48 kHz) stay
-// with the render thread for the next render. Longer ones go back after the
-// render: such a render takes seconds, so fresh memory hardly counts, while
-// keeping its buffers would hold tens of megabytes for as long as the engine
-// lives.
-constexpr size_t kMaxKeptScratchFrames = size_t{1} << 20;
 
 // What a run works with, copied from the engine under its mutex.
 struct Snapshot
@@ -47,14 +41,33 @@ struct Snapshot
   MokanProcessor::CachedChannel cachedRight;
 };
 
+// x reversed, the last sample first. A trimmed buffer keeps the memory of its
+// untrimmed length; when the trim cut off much of it, x is reversed into
+// memory of its own length (the old memory is freed in the background), since
+// the cache holds it for as long as the sample and settings stay. Otherwise
+// it is reversed in place. False once cancelled answers true.
+bool ReverseTrimmed(std::shared_ptr<std::vector<float>>& x, const CancelCheck& cancelled)
+{
+  if (x->capacity() - x->size() <= x->size() / 4)
+    return ReverseInPlace(*x, cancelled);
+  std::shared_ptr<std::vector<float>> reversed = ReversedCopy(*x, cancelled);
+  if (reversed == nullptr)
+    return false;
+  ReleaseInBackground(*x);
+  x = std::move(reversed);
+  return true;
+}
+
 // The reverb of the hit region at the working rate, with five seconds of
-// silence after it for the tail, its trailing silence cut: reversed, the
+// silence after it for the tail, its trailing silence cut, reversed: the
 // buffer every riser of this sample and these settings is made from. The
-// outputs are resized (their memory is reused). False, with the outputs
-// unfinished, once cancelled answers true. Every step asks cancelled at least
-// every few milliseconds, whatever the rate (render_pieces.h).
-bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<float>& outR,
-                      const CancelCheck& cancelled)
+// reverb appends straight into the cache's buffers, so no other buffer of the
+// region's length is made, and none is filled before it is written. False,
+// with the buffers unfinished, once cancelled answers true. Every step asks
+// cancelled at least every few milliseconds, whatever the rate
+// (render_pieces.h).
+bool RenderReversedReverb(const Snapshot& s, std::shared_ptr<std::vector<float>>& outL,
+                          std::shared_ptr<std::vector<float>>& outR, const CancelCheck& cancelled)
 {
   const SampleData& source = *s.source;
   const TrimRangeFrames range = ComputeTrimRangeFrames(static_cast<int>(source.left.size()),
@@ -99,33 +112,20 @@ bool RenderReverbTail(const Snapshot& s, std::vector<float>& outL, std::vector<f
   if (cancelled())
     return false;
 
-  // Every output frame is written by the reverb: a reused buffer is not
-  // cleared first, and only a grown one fills its new part.
-  if (!ResizeForWriting(outL, regionFrames + extra, cancelled) ||
-      !ResizeForWriting(outR, regionFrames + extra, cancelled))
-    return false;
   const AirwindowsReverbEngine reverb;
   ReverbSettings settings;
   settings.lush = s.lush;
-  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, outL.data(), outR.data(), workingRate,
-                               settings, cancelled);
-  if (cancelled())
+  reverb.ProcessStereoWithTail(regionL, regionR, regionFrames, extra, *outL, *outR, workingRate, settings, cancelled);
+  if (cancelled() || outL->size() != regionFrames + extra || outR->size() != regionFrames + extra)
     return false;
 
-  const std::optional<float> peak = PeakOfStereo(outL, outR, cancelled);
+  const std::optional<float> peak = PeakOfStereo(*outL, *outR, cancelled);
   if (!peak)
     return false;
   const float threshold = *peak > 0.0f ? std::min(0.5f * *peak, kSilenceThresholdCeiling)
                                        : kSilenceThresholdCeiling;
-  return trimTrailingSilenceStereo(outL, outR, threshold, kSilenceKeepFrames, cancelled);
-}
-
-// Gives a long render's buffers back (see kMaxKeptScratchFrames), in the
-// background: the destructor may be waiting for this render to end.
-void ReleaseLongBuffer(std::vector<float>& x)
-{
-  if (x.capacity() > kMaxKeptScratchFrames)
-    ReleaseInBackground(x);
+  return trimTrailingSilenceStereo(*outL, *outR, threshold, kSilenceKeepFrames, cancelled) &&
+         ReverseTrimmed(outL, cancelled) && ReverseTrimmed(outR, cancelled);
 }
 
 // Stretches the reversed buffer to the riser's length and fills every field;
@@ -215,21 +215,15 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
   }
   else
   {
-    // Reversed while copied out of the reverb's buffers into the cache's
-    // own, before the lock is taken: the audio thread's setters and the
-    // destructor wait for mMutex, never for a copy of megabytes.
-    std::shared_ptr<std::vector<float>> left;
-    std::shared_ptr<std::vector<float>> right;
-    if (RenderReverbTail(s, mScratch.left, mScratch.right, superseded) && !superseded())
-    {
-      left = ReversedCopy(mScratch.left, superseded);
-      right = left != nullptr ? ReversedCopy(mScratch.right, superseded) : nullptr;
-    }
-    ReleaseLongBuffer(mScratch.left);
-    ReleaseLongBuffer(mScratch.right);
-    if (left == nullptr || right == nullptr)
+    // Rendered into the cache's own buffers before the lock is taken: the
+    // audio thread's setters and the destructor wait for mMutex, never for
+    // work on megabytes.
+    auto left = std::make_shared<std::vector<float>>();
+    auto right = std::make_shared<std::vector<float>>();
+    if (!RenderReversedReverb(s, left, right, superseded))
     {
       ReleaseInBackground(std::move(left));
+      ReleaseInBackground(std::move(right));
       return;
     }
     reversedL = std::move(left);

@@ -32,7 +32,7 @@ std::shared_ptr<mokan::SampleData> BuildPlaybackSampleFromSource(
   const bool needsResampling = std::isfinite(hostSampleRate) && hostSampleRate > 0.0 &&
                                std::fabs(hostSampleRate - source->sampleRate) > kSameRateToleranceHz;
   if (!needsResampling)
-    return std::make_shared<mokan::SampleData>(*source);
+    return source;
 
   auto copy = std::make_shared<mokan::SampleData>();
   copy->left = mokan::resampleLinear(source->left, source->sampleRate, hostSampleRate);

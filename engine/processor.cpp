@@ -52,8 +52,6 @@ MokanProcessor::~MokanProcessor()
   ReleaseInBackground(std::move(mReleasedCacheLeft));
   ReleaseInBackground(std::move(mReleasedCacheRight));
   ReleaseInBackground(mLatestRiser.exchange(nullptr));
-  ReleaseInBackground(mScratch.left);
-  ReleaseInBackground(mScratch.right);
 }
 
 int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimStartMs, double trimEndMs)
@@ -253,10 +251,9 @@ void MokanProcessor::runRequest(const RenderRequest& request)
   }
   catch (const std::exception&)
   {
-    // Out of memory inside a render: nothing is published, and the scratch
-    // buffers go back. The request still counts as finished so that the
-    // pending state does not stay on forever.
-    mScratch = ReverbScratch{};
+    // Out of memory inside a render: nothing is published. The request
+    // still counts as finished so that the pending state does not stay on
+    // forever.
     std::lock_guard<std::mutex> lock(mMutex);
     completeIfNewest(request.generation);
   }

@@ -132,14 +132,6 @@ private:
     int generation = 0;
   };
 
-  // The reverb's output buffers, kept by the render thread from one full
-  // render to the next so a render does not touch fresh memory.
-  struct ReverbScratch
-  {
-    std::vector<float> left;
-    std::vector<float> right;
-  };
-
   // With mMutex held: empties the cache and starts a full rebuild.
   void clearCacheAndRebuild();
   // Runs compareAndStore under mMutex; when it stored a change, re-stretches
@@ -198,7 +190,6 @@ private:
   // For activeWorkerCount: a request waits, the render thread runs one.
   std::atomic<bool> mRequestWaiting{false};
   std::atomic<bool> mRendering{false};
-  ReverbScratch mScratch; // the render thread's alone
   // Declared last, so it is stopped first and never outlives another member.
   WakeableThread mRenderThread;
 };

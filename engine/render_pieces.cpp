@@ -9,25 +9,6 @@
 
 namespace mokan {
 
-bool ResizeForWriting(std::vector<float>& x, std::size_t frames, const CancelCheck& cancelled)
-{
-  if (x.capacity() < frames)
-  {
-    // Nothing of the old contents is wanted, so nothing is copied over.
-    std::vector<float>().swap(x);
-    x.reserve(frames);
-  }
-  if (x.size() > frames)
-    x.resize(frames);
-  while (x.size() < frames)
-  {
-    if (cancelled())
-      return false;
-    x.resize(std::min(frames, x.size() + kFramesPerCancelCheck));
-  }
-  return true;
-}
-
 std::optional<float> PeakOfStereo(const std::vector<float>& left, const std::vector<float>& right,
                                   const CancelCheck& cancelled)
 {
@@ -63,6 +44,24 @@ std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, co
                      x.rbegin() + static_cast<std::ptrdiff_t>(done + piece));
   }
   return reversed;
+}
+
+bool ReverseInPlace(std::vector<float>& x, const CancelCheck& cancelled)
+{
+  // Each piece swaps half of kFramesPerCancelCheck frames from the front
+  // with as many from the back.
+  constexpr std::size_t kFramesPerEnd = kFramesPerCancelCheck / 2;
+  const std::size_t half = x.size() / 2;
+  for (std::size_t done = 0; done < half; done += kFramesPerEnd)
+  {
+    if (cancelled())
+      return false;
+    const std::size_t piece = std::min(kFramesPerEnd, half - done);
+    std::swap_ranges(x.begin() + static_cast<std::ptrdiff_t>(done),
+                     x.begin() + static_cast<std::ptrdiff_t>(done + piece),
+                     x.rbegin() + static_cast<std::ptrdiff_t>(done));
+  }
+  return true;
 }
 
 } // namespace mokan

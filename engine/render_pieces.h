@@ -16,12 +16,6 @@
 
 namespace mokan {
 
-// Makes x exactly frames long for writing every frame: a buffer that must
-// grow gets fresh memory (its old contents are not kept) and the new part is
-// filled with zeros a piece at a time. False, with x of any length up to
-// frames, once cancelled answers true.
-bool ResizeForWriting(std::vector<float>& x, std::size_t frames, const CancelCheck& cancelled);
-
 // The largest magnitude of any sample of either channel (0 for empty ones);
 // nothing once cancelled answers true.
 std::optional<float> PeakOfStereo(const std::vector<float>& left, const std::vector<float>& right,
@@ -30,5 +24,9 @@ std::optional<float> PeakOfStereo(const std::vector<float>& left, const std::vec
 // x reversed (the last sample first) into a new buffer; null once cancelled
 // answers true (what was copied is freed in the background).
 std::shared_ptr<std::vector<float>> ReversedCopy(const std::vector<float>& x, const CancelCheck& cancelled);
+
+// x reversed in place, a piece from each end at a time. False, with x partly
+// reversed, once cancelled answers true.
+bool ReverseInPlace(std::vector<float>& x, const CancelCheck& cancelled);
 
 } // namespace mokan

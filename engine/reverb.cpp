@@ -2,10 +2,14 @@
 
 #include "engine/matrix_verb.h"
 #include "engine/parallel_pair.h"
+#include "engine/reverb_modulation_feed.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace mokan {
@@ -16,6 +20,16 @@ namespace {
 // wanted: about 2 ms of work at 48 kHz. Also the piece the dry/wet mix works
 // on while it is still in the processor's cache.
 constexpr size_t kFramesPerPiece = 4096;
+// The kernel takes its modulation from a feed a smaller piece at a time.
+constexpr size_t kModulationPiece = ReverbModulationFeed::kPieceFrames;
+static_assert(kFramesPerPiece % kModulationPiece == 0, "a piece is made of whole modulation pieces");
+// Reverbs shorter than this work their modulation out on the kernel's own
+// thread: starting a thread would cost more than it saves.
+constexpr size_t kMinFramesForModulationThread = 4 * kFramesPerPiece;
+// Two channels and their two modulations; with more cores, each channel's
+// modulation on two threads.
+constexpr unsigned kCoresForModulationThreads = 4;
+constexpr unsigned kCoresForTwoModulationThreads = 6;
 
 // Memory ranges [a, a + aCount) and [b, b + bCount) of floats overlap.
 bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
@@ -25,24 +39,35 @@ bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
   return x < y + bCount * sizeof(float) && y < x + aCount * sizeof(float);
 }
 
+// Receives each finished piece of a channel's output: count frames that
+// belong at frame offset of the output.
+using PieceWriter = std::function<void(size_t offset, const float* piece, size_t count)>;
+
 // One channel of a reverb call: the input followed by tailFrames frames of
 // silence, through a one-channel kernel and the dry/wet mix, a piece at a
-// time. Stops, leaving the output unfinished, once cancelled answers true.
-void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames, float* out,
-                   double sampleRate, float lush, const CancelCheck& cancelled)
+// time, its modulation worked out on modulationThreads threads of its own
+// (none: by the kernel itself). Each piece goes to write in order. Stops,
+// leaving the output unfinished, once cancelled answers true.
+void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames,
+                   const PieceWriter& write, double sampleRate, float lush, int modulationThreads,
+                   const CancelCheck& cancelled)
 {
   // A fresh kernel per call: every render starts from silence with the same
   // noise and modulation state, so equal inputs give bit-identical outputs.
   AirwindowsMatrixVerb kernel(channel);
   kernel.sampleRate = sampleRate > 1.0 ? sampleRate : 44100.0;
   const AirwindowsMatrixVerbParams params = MatrixVerbParamsForLush(lush);
+  const size_t total = inFrames + tailFrames;
+  std::optional<ReverbModulationFeed> modulation;
+  if (modulationThreads > 0 && total >= kMinFramesForModulationThread)
+    modulation.emplace(channel, ComputeMatrixVerbSetup(params, kernel.sampleRate), total, modulationThreads);
+  const bool fed = modulation.has_value() && modulation->HasThread();
   // The kernel delivers the reverb alone; the dry signal falls to half at
   // full Lush while the reverb comes in at three times Lush.
   const float dryGain = 1.0f - 0.5f * lush;
 
   std::array<float, kFramesPerPiece> dryPiece;
   std::array<float, kFramesPerPiece> wetPiece;
-  const size_t total = inFrames + tailFrames;
   // The kernel's state carries from one call to the next, so running it in
   // pieces gives exactly the output of one call over the whole buffer.
   for (size_t done = 0; done < total; done += kFramesPerPiece)
@@ -63,9 +88,41 @@ void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames,
         std::copy_n(in + done, fromInput, dryPiece.begin());
       std::fill(dryPiece.begin() + fromInput, dryPiece.begin() + count, 0.0f);
     }
-    kernel.ProcessChannel(dry, wetPiece.data(), count, params);
+    for (size_t sub = 0; sub < count; sub += kModulationPiece)
+      kernel.ProcessChannel(dry + sub, wetPiece.data() + sub, std::min(kModulationPiece, count - sub), params,
+                            fed ? modulation->NextPiece() : nullptr);
     for (size_t i = 0; i < count; ++i)
-      out[done + i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
+      wetPiece[i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
+    write(done, wetPiece.data(), count);
+  }
+}
+
+// Both channels of a reverb call, each to its writer, on the threads threads
+// allows.
+void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, size_t inFrames, size_t tailFrames,
+                    const PieceWriter& writeL, const PieceWriter& writeR, double sampleRate, float lush,
+                    const CancelCheck& cancelled)
+{
+  const unsigned cores = std::thread::hardware_concurrency();
+  int modulationThreads = 0;
+  if (threads == EReverbThreads::kFour && cores >= kCoresForModulationThreads)
+    modulationThreads = cores >= kCoresForTwoModulationThreads ? 2 : 1;
+  const auto left = [&] {
+    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, writeL, sampleRate, lush, modulationThreads,
+                  cancelled);
+  };
+  const auto right = [&] {
+    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, writeR, sampleRate, lush, modulationThreads,
+                  cancelled);
+  };
+  if (threads != EReverbThreads::kOne)
+  {
+    RunPair(left, right);
+  }
+  else
+  {
+    left();
+    right();
   }
 }
 
@@ -118,21 +175,41 @@ void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float
     inR = copyR.data();
   }
 
-  const auto left = [&] {
-    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, outL, sampleRate, lush, cancelled);
+  const auto into = [](float* out) {
+    return [out](size_t offset, const float* piece, size_t count) { std::copy_n(piece, count, out + offset); };
   };
-  const auto right = [&] {
-    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, outR, sampleRate, lush, cancelled);
+  ReverbChannels(mThreads, inL, inR, inFrames, tailFrames, into(outL), into(outR), sampleRate, lush, cancelled);
+}
+
+void AirwindowsReverbEngine::ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames,
+                                                   size_t tailFrames, std::vector<float>& outL,
+                                                   std::vector<float>& outR, double sampleRate,
+                                                   const ReverbSettings& settings,
+                                                   const CancelCheck& cancelled) const
+{
+  outL.clear();
+  outR.clear();
+  const size_t total = inFrames + tailFrames;
+  if (total == 0 || (inFrames > 0 && (!inL || !inR)))
+    return;
+  outL.reserve(total);
+  outR.reserve(total);
+
+  const float lush = ClampReverbLush(settings.lush);
+  if (lush == 0.0f)
+  {
+    outL.assign(inL, inL + inFrames);
+    outR.assign(inR, inR + inFrames);
+    outL.resize(total, 0.0f);
+    outR.resize(total, 0.0f);
+    return;
+  }
+
+  const auto appendTo = [](std::vector<float>& out) {
+    return [&out](size_t, const float* piece, size_t count) { out.insert(out.end(), piece, piece + count); };
   };
-  if (mThreads == EReverbThreads::kTwo)
-  {
-    RunPair(left, right);
-  }
-  else
-  {
-    left();
-    right();
-  }
+  ReverbChannels(mThreads, inL, inR, inFrames, tailFrames, appendTo(outL), appendTo(outR), sampleRate, lush,
+                 cancelled);
 }
 
 } // namespace mokan

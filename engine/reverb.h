@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace mokan {
 
@@ -38,7 +39,9 @@ public:
 enum class EReverbThreads
 {
   kOne, // both channels on the calling thread
-  kTwo  // the right channel on a thread of its own, where the machine has more than one core
+  kTwo, // the right channel on a thread of its own, where the machine has more than one core
+  kFour // as kTwo, and each channel's modulation on a thread of its own where it has four cores or more,
+        // on two threads of its own where it has six or more
 };
 
 // Maps Lush onto the matrix reverb kernel's parameters, runs a fresh kernel
@@ -48,12 +51,13 @@ enum class EReverbThreads
 // and threads at once.
 //
 // The kernel keeps every piece of state per channel, so left and right are
-// rendered by two one-channel kernels, by default on two threads; the result
-// is bit for bit that of one thread.
+// rendered by two one-channel kernels, by default on two threads, each with
+// its modulation worked out beside it on threads of its own; the result is
+// bit for bit that of one thread.
 class AirwindowsReverbEngine final : public IReverbEngine
 {
 public:
-  explicit AirwindowsReverbEngine(EReverbThreads threads = EReverbThreads::kTwo) : mThreads(threads) {}
+  explicit AirwindowsReverbEngine(EReverbThreads threads = EReverbThreads::kFour) : mThreads(threads) {}
   ~AirwindowsReverbEngine() override {}
   const char* GetName() const override;
   using IReverbEngine::ProcessStereo;
@@ -68,6 +72,15 @@ public:
   void ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames, size_t tailFrames, float* outL,
                              float* outR, double sampleRate, const ReverbSettings& settings,
                              const CancelCheck& cancelled) const;
+
+  // The same into two vectors, emptied first and sized once: the reverb
+  // appends each finished piece, so no frame is filled before it is written
+  // and the first touches of fresh memory are spread over the run. Once
+  // cancelled, the outputs hold fewer frames. The inputs must not lie in the
+  // output vectors.
+  void ProcessStereoWithTail(const float* inL, const float* inR, size_t inFrames, size_t tailFrames,
+                             std::vector<float>& outL, std::vector<float>& outR, double sampleRate,
+                             const ReverbSettings& settings, const CancelCheck& cancelled) const;
 
 private:
   const EReverbThreads mThreads;

@@ -194,6 +194,26 @@ void applyLinearFadeOutRangeStereo(std::vector<float>& left, std::vector<float>&
   linearFadeOutRange(right, startFrame, endFrame);
 }
 
+// The gains of regionEdgeFade, worked out for one sample. Written out on its
+// own rather than shared with the fade, so that the test that holds the two
+// to the same bits compares two separate computations.
+float regionEdgeFadedSample(float sample, int index, int regionFrames, int fadeFrames)
+{
+  if (regionFrames < 2 || fadeFrames <= 0 || index < 0 || index >= regionFrames)
+    return sample;
+  // At most half the region, so the fade-in and the fade-out never overlap.
+  const int m = std::min(regionFrames / 2, fadeFrames);
+  const int fromEnd = regionFrames - 1 - index;
+  if (m == 1)
+    return index == 0 || fromEnd == 0 ? 0.0f : sample;
+  const float last = static_cast<float>(m - 1);
+  if (index < m)
+    return sample * (static_cast<float>(index) / last);
+  if (fromEnd < m)
+    return sample * (static_cast<float>(fromEnd) / last);
+  return sample;
+}
+
 void applyRegionEdgeFadeStereo(std::vector<float>& left, std::vector<float>& right, int startFrame,
                                int endFrame, int fadeFrames)
 {

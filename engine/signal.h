@@ -40,6 +40,12 @@ void applyLinearFadeOutRangeStereo(std::vector<float>& left, std::vector<float>&
 void applyRegionEdgeFadeStereo(std::vector<float>& left, std::vector<float>& right, int startFrame,
                                int endFrame, int fadeFrames);
 
+// The value applyRegionEdgeFadeStereo leaves at position index of a region of
+// regionFrames frames that held sample, bit for bit, so that a player can
+// fade a region's edges as it reads them instead of changing the signal.
+// Positions outside the region keep their sample.
+float regionEdgeFadedSample(float sample, int index, int regionFrames, int fadeFrames);
+
 // True when every sample of both channels is a finite number.
 bool allFiniteStereo(const std::vector<float>& left, const std::vector<float>& right);
 // The same, asking cancelled between pieces; false too once it answers true.

@@ -19,6 +19,7 @@
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -69,10 +70,12 @@ bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, i
   const float* input[2] = {inL.data(), inR.data()};
   if (paddedFrames > inFrames)
   {
-    padL.assign(paddedFrames, 0.0f);
-    padR.assign(paddedFrames, 0.0f);
-    std::copy(inL.begin(), inL.end(), padL.begin());
-    std::copy(inR.begin(), inR.end(), padR.begin());
+    padL.reserve(paddedFrames);
+    padR.reserve(paddedFrames);
+    padL.assign(inL.begin(), inL.end());
+    padR.assign(inR.begin(), inR.end());
+    padL.resize(paddedFrames, 0.0f);
+    padR.resize(paddedFrames, 0.0f);
     input[0] = padL.data();
     input[1] = padR.data();
   }
@@ -84,28 +87,30 @@ bool stretchPass(const std::vector<float>& inL, const std::vector<float>& inR, i
   stretcher.setMaxProcessSize(kBlockFrames);
   stretcher.study(input, paddedFrames, true);
 
-  // The output grows as the engine delivers it, so its fresh memory is
-  // touched a block at a time, between the cancellation checks.
+  // The output is sized once, for exactly the target, and every frame is
+  // copied in once from a small block that stays in the processor's cache:
+  // its fresh memory is first touched a block at a time, between the
+  // cancellation checks, and never filled before it is written.
   out.left.clear();
   out.right.clear();
   out.left.reserve(target);
   out.right.reserve(target);
+  std::array<float, kBlockFrames> blockL;
+  std::array<float, kBlockFrames> blockR;
   std::size_t fed = 0;
 
   const auto collect = [&] {
     int available = 0;
     while (out.left.size() < target && (available = stretcher.available()) > 0)
     {
-      const std::size_t got = out.left.size();
-      const std::size_t wanted = std::min(static_cast<std::size_t>(available), target - got);
-      out.left.resize(got + wanted);
-      out.right.resize(got + wanted);
-      float* const output[2] = {out.left.data() + got, out.right.data() + got};
+      const std::size_t wanted =
+          std::min({static_cast<std::size_t>(available), target - out.left.size(), kBlockFrames});
+      float* const output[2] = {blockL.data(), blockR.data()};
       const std::size_t retrieved = stretcher.retrieve(output, wanted);
-      out.left.resize(got + retrieved);
-      out.right.resize(got + retrieved);
       if (retrieved == 0)
         break;
+      out.left.insert(out.left.end(), blockL.begin(), blockL.begin() + static_cast<std::ptrdiff_t>(retrieved));
+      out.right.insert(out.right.end(), blockR.begin(), blockR.begin() + static_cast<std::ptrdiff_t>(retrieved));
     }
   };
 

@@ -114,8 +114,8 @@ private:
   BlockPreviewCommands PopPreviewCommands();
   // The block's levels, gate, riser and hit and positions into the voices.
   void PrepareVoices(const BlockSettings& settings, BlockSources& sources);
-  // The riser and hit in use, with the committed region, into sources and
-  // the voices.
+  // The riser and hit in use, with the committed region and its edge fade,
+  // into sources and the voices.
   void LoadSourcesInUse(BlockSources& sources);
   void RunPreviewCommands(const BlockPreviewCommands& commands, BlockSources& sources);
   // MIDI at its sample offsets, and the voices in between.
@@ -185,6 +185,10 @@ public:
   // The hit region the player committed together with sample, when sample is
   // the hit in use; {0, 0} otherwise. Hit and range are read as one pair.
   mokan::TrimRangeFrames GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample) const;
+  // The same, with the frames over which the player fades the region's edges
+  // in and out (0 for none), read as one with the range.
+  mokan::TrimRangeFrames GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample,
+                                                        int& edgeFadeFrames) const;
   // Main thread, from the editor at the end of a drag.
   void CommitTrimParameters(double startMs, double endMs);
   void CommitRiserRelease(double releaseMs);
@@ -276,12 +280,13 @@ private:
   void UpdateDisplays(iplug::igraphics::IGraphics& ui);
   void UpdateRiserPeaks(mokan::WaveformDisplay& waveform, const std::shared_ptr<mokan::RiserData>& riser);
   void UpdateHitPeaks(mokan::WaveformDisplay& waveform, const std::shared_ptr<mokan::SampleData>& hit,
-                      const mokan::TrimRangeFrames& region);
+                      const mokan::TrimRangeFrames& region, int edgeFadeFrames);
   void UpdateHitPreview(mokan::HitPreviewDisplay& preview, const std::shared_ptr<mokan::SampleData>& source);
   void UpdateWaveformGains(mokan::WaveformDisplay& waveform);
-  // The mono mix of frames [start, end) into mMonoScratch.
+  // The mono mix of frames [start, end) into mMonoScratch, the region's edges
+  // faded over edgeFadeFrames as the player fades them.
   const float* MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,
-                         int end);
+                         int end, int edgeFadeFrames = 0);
 
   friend struct MOKANTestAccess;
 
@@ -295,16 +300,20 @@ private:
 
   // -- Shared under mSampleMutex: jobs and main write, audio takes up --
   // Guards the members below up to mPendingSampleVersion. The take-up and
-  // the clear also write the hit in use, its range and the riser under it,
-  // so hit and range are read as one pair. Taken after mHandOverMutex where
+  // the clear also write the hit in use, its region and edge fade and the
+  // riser under it, so hit and region are read as one pair. Taken after mHandOverMutex where
   // both are held; never together with mStatusMutex, nor while the engine,
   // the editor or the file system is called. The audio thread takes it only
   // at a take-up.
   mutable std::mutex mSampleMutex;
   std::shared_ptr<mokan::SampleData> mSourceSample;          // the sample as loaded
-  std::shared_ptr<mokan::SampleData> mPendingPlaybackSample; // the hit waiting for its riser
+  // The hit the player takes up next: the loaded sample itself when it is at
+  // the host's rate, else a copy resampled to it. Never changed: the player
+  // fades the edges of its region over mPendingHitFadeFrames as it reads them.
+  std::shared_ptr<mokan::SampleData> mPendingPlaybackSample;
   int mPendingTrimStartFrame = 0; // its region, end exclusive
   int mPendingTrimEndFrame = 0;
+  int mPendingHitFadeFrames = 0;
   int mPendingSampleVersion = 0;  // the engine's sample version it was made for; 0 none
 
   // -- Shared without a lock: atomics and single-producer queues --
@@ -313,11 +322,13 @@ private:
   // the player, the export and the idle handler read them.
   mokan::AtomicSharedPtr<mokan::SampleData> mPlaybackSample;
   mokan::AtomicSharedPtr<mokan::RiserData> mRiser;
-  // The hit's region in mPlaybackSample and its sample version: audio
-  // writes at a take-up, main clears; both read.
+  // The hit's region in mPlaybackSample, the frames over which the player
+  // fades its edges, and its sample version: audio writes at a take-up, main
+  // clears; both read.
   std::atomic<int> mCommittedSampleVersion{0};
   std::atomic<int> mCommittedTrimStartFrame{0};
   std::atomic<int> mCommittedTrimEndFrame{0};
+  std::atomic<int> mCommittedHitFadeFrames{0};
   // Last version the engine returned for a sample or trims: written at each
   // hand-over under mHandOverMutex; a trim job whose version is older drops
   // its result.

@@ -44,6 +44,7 @@ void MOKAN::HandSampleAgainIfHostRateChanged()
         mPendingPlaybackSample.reset();
         mPendingTrimStartFrame = 0;
         mPendingTrimEndFrame = 0;
+        mPendingHitFadeFrames = 0;
         mPendingSampleVersion = 0;
       }
     }

@@ -4,6 +4,7 @@
 #include "plugin/MOKAN.h"
 
 #include "engine/playback_copies.h"
+#include "engine/signal.h"
 #include "framework/core/IPlugPaths.h"
 #include "plugin/export_job.h"
 #include "plugin/export_path.h"
@@ -60,10 +61,11 @@ void MOKAN::CompleteExportDialog(const WDL_String& fileName, const WDL_String& f
 
   const std::string chosenPath = mokan::JoinExportChoice(fileName.Get(), folder.Get());
 
-  // The hit and the range the player committed with that very hit.
+  // The hit and the region the player committed with that very hit.
   const std::shared_ptr<mokan::SampleData> hit = mPlaybackSample.load();
   const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
-  const mokan::TrimRangeFrames range = GetCommittedTrimRangeForSample(hit);
+  int edgeFadeFrames = 0;
+  const mokan::TrimRangeFrames range = GetCommittedTrimRangeForSample(hit, edgeFadeFrames);
   if (mSampleState.load() != kSampleLoaded || !mokan::IsValidSample(hit.get()) ||
       range.endFrame <= range.startFrame || !mokan::IsValidRiser(riser.get()))
   {
@@ -90,7 +92,11 @@ void MOKAN::CompleteExportDialog(const WDL_String& fileName, const WDL_String& f
   // Without its progress job an export only misses "Exporting...".
   mokan::StartExportProgressJob(mExportUiState, job.operation);
 
-  // The hit in use already has faded edges; the copy fades them once more.
+  // The hit as it plays, its region's edges faded by the player, and faded
+  // once more by the trimmed copy.
   job.hit = BuildTrimmedSampleCopy(hit, range);
+  if (job.hit != nullptr)
+    mokan::applyRegionEdgeFadeStereo(job.hit->left, job.hit->right, 0, range.endFrame - range.startFrame,
+                                     edgeFadeFrames);
   mokan::StartExportWriteJob(std::move(job));
 }

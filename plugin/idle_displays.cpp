@@ -10,6 +10,7 @@
 // worth a redraw for everything else they are given.
 #include "plugin/MOKAN.h"
 
+#include "engine/signal.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/control_tags.h"
@@ -47,8 +48,9 @@ void MOKAN::UpdateDisplays(IGraphics& ui)
 
   const std::shared_ptr<mokan::RiserData> riser = mRiser.load();
   const std::shared_ptr<mokan::SampleData> hit = mPlaybackSample.load();
+  int edgeFadeFrames = 0;
   const mokan::TrimRangeFrames region =
-      ClampToFrames(GetCommittedTrimRangeForSample(hit), hit != nullptr ? Frames(hit->left) : 0);
+      ClampToFrames(GetCommittedTrimRangeForSample(hit, edgeFadeFrames), hit != nullptr ? Frames(hit->left) : 0);
   const int hitLength = region.endFrame - region.startFrame;
   std::shared_ptr<mokan::SampleData> source;
   {
@@ -57,7 +59,7 @@ void MOKAN::UpdateDisplays(IGraphics& ui)
   }
 
   UpdateRiserPeaks(*waveform, riser);
-  UpdateHitPeaks(*waveform, hit, region);
+  UpdateHitPeaks(*waveform, hit, region, edgeFadeFrames);
   if (preview != nullptr)
     UpdateHitPreview(*preview, source);
   UpdateWaveformGains(*waveform);
@@ -105,14 +107,16 @@ void MOKAN::UpdateDisplays(IGraphics& ui)
 }
 
 const float* MOKAN::MixToMono(const std::vector<float>& left, const std::vector<float>& right, bool useBoth, int start,
-                              int end)
+                              int end, int edgeFadeFrames)
 {
   const int frames = std::max(0, end - start);
   mMonoScratch.resize(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i)
   {
     const size_t j = static_cast<size_t>(start + i);
-    mMonoScratch[static_cast<size_t>(i)] = useBoth ? (left[j] + right[j]) * 0.5f : left[j];
+    const float l = mokan::regionEdgeFadedSample(left[j], i, frames, edgeFadeFrames);
+    mMonoScratch[static_cast<size_t>(i)] =
+        useBoth ? (l + mokan::regionEdgeFadedSample(right[j], i, frames, edgeFadeFrames)) * 0.5f : l;
   }
   return mMonoScratch.data();
 }
@@ -137,7 +141,7 @@ void MOKAN::UpdateRiserPeaks(WaveformDisplay& waveform, const std::shared_ptr<mo
 }
 
 void MOKAN::UpdateHitPeaks(WaveformDisplay& waveform, const std::shared_ptr<mokan::SampleData>& hit,
-                           const mokan::TrimRangeFrames& region)
+                           const mokan::TrimRangeFrames& region, int edgeFadeFrames)
 {
   const int hitLength = region.endFrame - region.startFrame;
   if (mokan::IsValidSample(hit.get()) && hitLength > 0)
@@ -145,7 +149,8 @@ void MOKAN::UpdateHitPeaks(WaveformDisplay& waveform, const std::shared_ptr<moka
     if (hit == mShownHit && region.startFrame == mShownHitStart && region.endFrame == mShownHitEnd)
       return;
     const bool stereo = hit->numChannels >= 2 && hit->right.size() >= static_cast<size_t>(region.endFrame);
-    waveform.SetHitPeaks(MixToMono(hit->left, hit->right, stereo, region.startFrame, region.endFrame), hitLength);
+    waveform.SetHitPeaks(
+        MixToMono(hit->left, hit->right, stereo, region.startFrame, region.endFrame, edgeFadeFrames), hitLength);
     mShownHit = hit;
     mShownHitStart = region.startFrame;
     mShownHitEnd = region.endFrame;

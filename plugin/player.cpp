@@ -162,7 +162,8 @@ void MOKAN::LoadSourcesInUse(BlockSources& sources)
   sources.riser = mRiser.load();
   const int regionStart = mCommittedTrimStartFrame.load();
   const int regionEnd = mCommittedTrimEndFrame.load();
-  mVoices.SetSources(sources.riser.get(), sources.hit.get(), regionStart, regionEnd);
+  const int edgeFadeFrames = mCommittedHitFadeFrames.load();
+  mVoices.SetSources(sources.riser.get(), sources.hit.get(), regionStart, regionEnd, edgeFadeFrames);
 }
 
 void MOKAN::PlayBlock(double** outputs, int nFrames, BlockSources& sources)

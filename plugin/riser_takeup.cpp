@@ -22,11 +22,13 @@ void MOKAN::TakeUpFinishedRiser()
       replacedHit = mPlaybackSample.exchange(std::move(mPendingPlaybackSample));
       mCommittedTrimStartFrame.store(mPendingTrimStartFrame);
       mCommittedTrimEndFrame.store(mPendingTrimEndFrame);
+      mCommittedHitFadeFrames.store(mPendingHitFadeFrames);
       mCommittedSampleVersion.store(mPendingSampleVersion);
       replacedRiser = mRiser.exchange(riser);
       mPendingPlaybackSample.reset();
       mPendingTrimStartFrame = 0;
       mPendingTrimEndFrame = 0;
+      mPendingHitFadeFrames = 0;
       mPendingSampleVersion = 0;
       mVoices.CancelPendingHitStart();
       return true;

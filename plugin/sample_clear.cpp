@@ -21,6 +21,7 @@ void MOKAN::ClearLoadedSampleState()
     mPendingPlaybackSample.reset();
     mPendingTrimStartFrame = 0;
     mPendingTrimEndFrame = 0;
+    mPendingHitFadeFrames = 0;
     mPendingSampleVersion = 0;
     // The hit in use, its range and the riser change under the lock, where
     // the player takes them up, so a take-up never lands after the clear.
@@ -28,6 +29,7 @@ void MOKAN::ClearLoadedSampleState()
     mCommittedSampleVersion.store(0);
     mCommittedTrimStartFrame.store(0);
     mCommittedTrimEndFrame.store(0);
+    mCommittedHitFadeFrames.store(0);
     riserInUse = mRiser.exchange(nullptr);
   }
   // A block running now may still hold them: freed once it has ended.

@@ -5,7 +5,6 @@
 
 #include "engine/playback_copies.h"
 #include "engine/sample_loader.h"
-#include "engine/signal.h"
 #include "framework/core/WDL_String.h"
 #include "plugin/trim_clamp.h"
 
@@ -106,15 +105,15 @@ void MOKAN::RunSampleLoadJob(const mokan::SampleLoadRequest& request, const moka
   // other thread can see yet.
   auto source = std::make_shared<mokan::SampleData>(std::move(result.sample));
   const mokan::ClampedTrims clamped = mokan::ClampTrimsToSample(*source, request.trimStartMs, request.trimEndMs);
+  // The sample itself when it is at the host's rate: one copy of it in memory.
   std::shared_ptr<mokan::SampleData> playback = BuildPlaybackSampleFromSource(source, request.hostRate);
   mokan::TrimRangeFrames playRange;
+  int playFadeFrames = 0;
   if (playback != nullptr)
   {
     playRange = mokan::ComputeTrimRangeFrames(mokan::SampleFrameCount(*playback), playback->sampleRate,
                                               clamped.startMs, clamped.endMs, mokan::kMinTrimRegionMs);
-    if (mokan::IsValidSample(playback.get()))
-      mokan::applyRegionEdgeFadeStereo(playback->left, playback->right, playRange.startFrame, playRange.endFrame,
-                                       mokan::HitEdgeFadeFrames(playback->sampleRate));
+    playFadeFrames = mokan::HitEdgeFadeFrames(playback->sampleRate);
   }
   const std::string sampleLine = mokan::FormatSampleLine(*source);
   const bool trimsPulledBack = mokan::TrimNeedsPullBack(request.trimStartMs, clamped.startMs) ||
@@ -136,6 +135,7 @@ void MOKAN::RunSampleLoadJob(const mokan::SampleLoadRequest& request, const moka
     // again with a hit at the new one.
     playback.reset();
     playRange = {};
+    playFadeFrames = 0;
   }
   {
     std::lock_guard<std::mutex> lock(mSampleMutex);
@@ -143,6 +143,7 @@ void MOKAN::RunSampleLoadJob(const mokan::SampleLoadRequest& request, const moka
     mPendingPlaybackSample = std::move(playback);
     mPendingTrimStartFrame = playRange.startFrame;
     mPendingTrimEndFrame = playRange.endFrame;
+    mPendingHitFadeFrames = playFadeFrames;
     mPendingSampleVersion = version;
   }
   mSampleState.store(kSampleLoaded);

@@ -4,7 +4,6 @@
 #include "plugin/trim_job.h"
 
 #include "engine/playback_copies.h"
-#include "engine/signal.h"
 #include "plugin/MOKAN.h"
 #include "plugin/trim_clamp.h"
 
@@ -84,14 +83,15 @@ void MOKAN::RunTrimJob(const mokan::TrimRequest& request, const mokan::JobToken&
   if (!isCurrent())
     return; // overtaken before it began
 
+  // The loaded sample itself when no resampling is needed: a trim change
+  // then copies nothing.
   std::shared_ptr<mokan::SampleData> playback = BuildPlaybackSampleFromSource(request.source, request.hostRate);
   if (!mokan::IsValidSample(playback.get()))
     return;
   const mokan::TrimRangeFrames range =
       mokan::ComputeTrimRangeFrames(mokan::SampleFrameCount(*playback), playback->sampleRate, request.trimStartMs,
                                     request.trimEndMs, mokan::kMinTrimRegionMs);
-  mokan::applyRegionEdgeFadeStereo(playback->left, playback->right, range.startFrame, range.endFrame,
-                                   mokan::HitEdgeFadeFrames(playback->sampleRate));
+  const int edgeFadeFrames = mokan::HitEdgeFadeFrames(playback->sampleRate);
 
   if (!isCurrent())
     return;
@@ -101,17 +101,27 @@ void MOKAN::RunTrimJob(const mokan::TrimRequest& request, const mokan::JobToken&
   mPendingPlaybackSample = std::move(playback);
   mPendingTrimStartFrame = range.startFrame;
   mPendingTrimEndFrame = range.endFrame;
+  mPendingHitFadeFrames = edgeFadeFrames;
   mPendingSampleVersion = request.version;
 }
 
 mokan::TrimRangeFrames MOKAN::GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample) const
 {
+  int edgeFadeFrames = 0;
+  return GetCommittedTrimRangeForSample(sample, edgeFadeFrames);
+}
+
+mokan::TrimRangeFrames MOKAN::GetCommittedTrimRangeForSample(const std::shared_ptr<mokan::SampleData>& sample,
+                                                             int& edgeFadeFrames) const
+{
+  edgeFadeFrames = 0;
   if (!mokan::IsValidSample(sample.get()))
     return {};
-  // The player and the clear write the hit in use and its range under this
-  // lock, so the two are read here as the pair they were committed as.
+  // The player and the clear write the hit in use and its region under this
+  // lock, so they are read here as what was committed together.
   std::lock_guard<std::mutex> lock(mSampleMutex);
   if (mPlaybackSample.load() != sample)
     return {}; // no longer the hit in use
+  edgeFadeFrames = mCommittedHitFadeFrames.load();
   return {mCommittedTrimStartFrame.load(), mCommittedTrimEndFrame.load()};
 }

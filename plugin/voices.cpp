@@ -1,5 +1,7 @@
 #include "plugin/voices.h"
 
+#include "engine/signal.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -67,8 +69,10 @@ void Voices::SetGains(float riserGain, float hitGain, float masterGain)
   mMasterGain = masterGain;
 }
 
-void Voices::SetSources(const RiserData* riser, const SampleData* hit, int regionStart, int regionEnd)
+void Voices::SetSources(const RiserData* riser, const SampleData* hit, int regionStart, int regionEnd,
+                        int edgeFadeFrames)
 {
+  mHitEdgeFadeFrames = edgeFadeFrames;
   mRiser = IsValidRiser(riser) ? riser : nullptr;
   mHit = IsValidSample(hit) ? hit : nullptr;
   mRiserFrames = mRiser != nullptr ? FrameCount(mRiser->left, mRiser->right) : 0;
@@ -158,6 +162,7 @@ void Voices::Render(double* outLeft, double* outRight, int start, int end)
   const int riserFrames = mRiserFrames;
   const int hitLength = mHitLength;
   const int hitStartOffset = mHitStartOffset;
+  const int hitEdgeFade = mHitEdgeFadeFrames;
   // Riser frames the fade-in spans; below 2 there is no fade-in.
   const int fadeInFrames =
       riserSet ? static_cast<int>(static_cast<float>(mRiser->riserFrames) * mFadeInFraction) : 0;
@@ -247,8 +252,10 @@ void Voices::Render(double* outLeft, double* outRight, int start, int end)
       }
       else
       {
-        float left = hitLeft[hitPos] * hitGain;
-        float right = hitRight[hitPos] * hitGain;
+        // The edges of the region fade in and out here, exactly as if they
+        // had been faded in the hit.
+        float left = regionEdgeFadedSample(hitLeft[hitPos], hitPos, hitLength, hitEdgeFade) * hitGain;
+        float right = regionEdgeFadedSample(hitRight[hitPos], hitPos, hitLength, hitEdgeFade) * hitGain;
         if (hitFadeRemaining > 0)
         {
           const float fade = static_cast<float>(hitFadeRemaining) / stopFadeLength;

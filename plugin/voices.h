@@ -29,9 +29,11 @@ public:
   // The riser's fade-in, as a fraction of its body.
   void SetFadeIn(float fraction) { mFadeInFraction = fraction; }
   // What the voices play: riser, and the frames [regionStart, regionEnd) of
-  // hit, cut to the hit's frames. A riser or hit that is not valid (null
-  // included) is silent.
-  void SetSources(const RiserData* riser, const SampleData* hit, int regionStart, int regionEnd);
+  // hit, cut to the hit's frames, with the region's edges faded in and out
+  // over edgeFadeFrames as they are read (the hit itself is shared and never
+  // changed). A riser or hit that is not valid (null included) is silent.
+  void SetSources(const RiserData* riser, const SampleData* hit, int regionStart, int regionEnd,
+                  int edgeFadeFrames = 0);
   // At the end of a block: the voices no longer look at riser or hit (the
   // positions stay for the next block's SetPositions).
   void ForgetSources() { SetSources(nullptr, nullptr, 0, 0); }
@@ -73,6 +75,7 @@ private:
   int mRiserFrames = 0;   // frames both riser channels have
   int mHitStart = 0;      // first frame of the hit's region
   int mHitLength = 0;     // frames of the region inside the hit
+  int mHitEdgeFadeFrames = 0; // the region's edges fade over this many frames
   float mFadeInFraction = 0.0f; // of the riser's body
 
   float mRiserGain = 1.0f;

@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox
+  # the yardstick of the render benchmarks: Rubber Band's command-line tool
+  rubberband-cli
   # engine
   libsndfile1-dev librubberband-dev
   # graphics, window, fonts

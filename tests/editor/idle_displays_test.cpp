@@ -8,7 +8,9 @@
 #include "editor/release_knob_control.h"
 #include "editor/waveform_control.h"
 #include "editor/waveform_peaks.h"
+#include "engine/signal.h"
 #include "plugin/control_tags.h"
+#include "plugin/trim_job.h"
 #include "tests/plugin/mokan_test_access.h"
 #include "tests/plugin/plugin_test_support.h"
 #include "tests/plugin/sample_jobs_test_support.h"
@@ -143,7 +145,13 @@ TEST_F(IdleDisplaysTest, AfterALoadAndARenderTheWaveformShowsRiserAndHitAndThePr
   EXPECT_EQ(waveform.GetRiserFrames(), riserFrames);
   ExpectPeaksOf(waveform.GetRiserPeaks(), Mono(riser->left, riser->right, 0, riserFrames), WaveformWidth(), "riser");
   EXPECT_EQ(waveform.GetHitFrames(), end - start);
-  ExpectPeaksOf(waveform.GetHitPeaks(), Mono(hit->left, hit->right, start, end), WaveformWidth(), "hit");
+  // The hit in use is the loaded sample itself; the waveform shows it as it
+  // plays, with its region's edges faded.
+  EXPECT_EQ(hit, source);
+  std::vector<float> playedL = hit->left;
+  std::vector<float> playedR = hit->right;
+  mokan::applyRegionEdgeFadeStereo(playedL, playedR, start, end, mokan::HitEdgeFadeFrames(kRate));
+  ExpectPeaksOf(waveform.GetHitPeaks(), Mono(playedL, playedR, start, end), WaveformWidth(), "hit");
   const int hitStart = riser->riserFrames - riser->crossfadeHalfFrames;
   EXPECT_EQ(waveform.GetRiserBodyFrames(), riser->riserFrames);
   EXPECT_EQ(waveform.GetHitStartFrame(), hitStart);

@@ -72,24 +72,24 @@ TEST(PlaybackCopies, UnusableSourceGivesNull)
 // ---------------------------------------------------------------------------
 // Playback copy
 
-class PlaybackCopyExact : public ::testing::TestWithParam<double> {};
+// Without resampling the playback hit is the source itself: one copy of the
+// sample in memory, shared by the engine and the player.
+class PlaybackCopyShared : public ::testing::TestWithParam<double> {};
 
-TEST_P(PlaybackCopyExact, KeepsSourceRateAndFrames)
+TEST_P(PlaybackCopyShared, IsTheSourceItselfUnchanged)
 {
   const SamplePtr source = MakeSample(1000, 48000.0);
   const mokan::SampleData before = *source;
 
   const SamplePtr copy = BuildPlaybackSampleFromSource(source, GetParam());
-  ASSERT_NE(copy, nullptr);
-  EXPECT_NE(copy.get(), source.get());
-  EXPECT_EQ(copy->sampleRate, 48000.0);
-  EXPECT_EQ(copy->left, source->left);
-  EXPECT_EQ(copy->right, source->right);
-  ExpectSameMetadata(*copy, *source);
+  EXPECT_EQ(copy, source);
+  EXPECT_EQ(source->sampleRate, 48000.0);
   EXPECT_EQ(source->left, before.left);
+  EXPECT_EQ(source->right, before.right);
+  ExpectSameMetadata(*source, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostRates, PlaybackCopyExact,
+INSTANTIATE_TEST_SUITE_P(HostRates, PlaybackCopyShared,
                          ::testing::Values(0.0, -44100.0, 48000.0, 48000.5, 47999.5,
                                            std::numeric_limits<double>::quiet_NaN(),
                                            std::numeric_limits<double>::infinity()),
@@ -129,9 +129,8 @@ TEST(PlaybackCopy, SourceNearHostRateKeepsItsOwnRate)
 {
   const SamplePtr source = MakeSample(100, 44100.3);
   const SamplePtr copy = BuildPlaybackSampleFromSource(source, 44100.0);
-  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy, source);
   EXPECT_EQ(copy->sampleRate, 44100.3);
-  EXPECT_EQ(copy->left, source->left);
 }
 
 TEST(PlaybackCopy, ResampledCopyTooLongForIntFramesIsNull)

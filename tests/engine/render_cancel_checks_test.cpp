@@ -33,10 +33,10 @@ std::vector<PassCase> Passes()
   static const std::vector<float> loud(kFrames, 0.5f);
   static const std::vector<float> silent(kFrames, 0.0f);
   return {
-      {"growing a fresh buffer", kFrames,
+      {"reversing in place", kFrames,
        [](const CancelCheck& c) {
-         std::vector<float> x;
-         return mokan::ResizeForWriting(x, kFrames, c);
+         std::vector<float> x = loud;
+         return mokan::ReverseInPlace(x, c);
        }},
       {"the peak of both channels", kFrames,
        [](const CancelCheck& c) { return mokan::PeakOfStereo(loud, loud, c).has_value(); }},
@@ -87,19 +87,20 @@ TEST(RenderCancelChecks, PassesInPiecesGiveTheWholeResult)
     ramp[i] = static_cast<float>(i % 1000) / 1000.0f - 0.5f;
   ramp[kFrames / 3] = -0.75f;
 
-  std::vector<float> grown(7, 1.0f);
-  ASSERT_TRUE(mokan::ResizeForWriting(grown, kFrames, CancelCheck{}));
-  EXPECT_EQ(grown.size(), kFrames);
-  std::vector<float> shrunk(kFrames, 1.0f);
-  ASSERT_TRUE(mokan::ResizeForWriting(shrunk, 5, CancelCheck{}));
-  EXPECT_EQ(shrunk.size(), 5u);
-
   EXPECT_EQ(mokan::PeakOfStereo(ramp, std::vector<float>(3, 0.25f), CancelCheck{}), 0.75f);
   EXPECT_EQ(mokan::PeakOfStereo({}, {}, CancelCheck{}), 0.0f);
 
   const auto reversed = mokan::ReversedCopy(ramp, CancelCheck{});
   ASSERT_NE(reversed, nullptr);
   EXPECT_EQ(*reversed, std::vector<float>(ramp.rbegin(), ramp.rend()));
+  // In place, for an odd and an even length (the middle frame of an odd one
+  // stays where it is).
+  for (const std::size_t length : {kFrames, kFrames - 1})
+  {
+    std::vector<float> inPlace(ramp.begin(), ramp.begin() + static_cast<std::ptrdiff_t>(length));
+    ASSERT_TRUE(mokan::ReverseInPlace(inPlace, CancelCheck{}));
+    EXPECT_EQ(inPlace, std::vector<float>(ramp.rend() - static_cast<std::ptrdiff_t>(length), ramp.rend()));
+  }
 
   EXPECT_TRUE(mokan::allFiniteStereo(ramp, ramp, CancelCheck{}));
   std::vector<float> notFinite = ramp;

@@ -168,9 +168,11 @@ TEST(RenderCancel, TheReverbStopsAtItsNextCheck)
   std::vector<float> inL(kFrames, 0.0f), inR(kFrames, 0.0f);
   inL[0] = inR[0] = 1.0f;
 
-  for (const auto threads : {mokan::EReverbThreads::kOne, mokan::EReverbThreads::kTwo})
+  for (const auto threads : {mokan::EReverbThreads::kOne, mokan::EReverbThreads::kTwo, mokan::EReverbThreads::kFour})
   {
-    SCOPED_TRACE(threads == mokan::EReverbThreads::kOne ? "one thread" : "two threads");
+    SCOPED_TRACE(threads == mokan::EReverbThreads::kOne   ? "one thread"
+                 : threads == mokan::EReverbThreads::kTwo ? "two threads"
+                                                          : "two threads and their modulation threads");
     std::vector<float> outL(kFrames, 7.0f), outR(kFrames, 7.0f);
     std::atomic<int> asked{0};
     const CancelCheck cancelFromFifthCheck([&asked] { return ++asked >= 5; });
@@ -190,6 +192,16 @@ TEST(RenderCancel, TheReverbStopsAtItsNextCheck)
       pieces += written / kPiece;
     }
     EXPECT_EQ(pieces, 4u);
+
+    // Appending to vectors, the outputs hold those four pieces and no more.
+    std::vector<float> appendedL;
+    std::vector<float> appendedR;
+    asked = 0;
+    reverb.ProcessStereoWithTail(inL.data(), inR.data(), kFrames, 0, appendedL, appendedR, 48000.0,
+                                 mokan::ReverbSettings{0.5f}, cancelFromFifthCheck);
+    EXPECT_EQ(appendedL.size() % kPiece, 0u);
+    EXPECT_EQ(appendedR.size() % kPiece, 0u);
+    EXPECT_EQ(appendedL.size() + appendedR.size(), 4 * kPiece);
   }
 }
 

@@ -3,6 +3,7 @@
 // the bits of the stereo kernel on one thread.
 #include "engine/matrix_verb.h"
 #include "engine/reverb.h"
+#include "engine/reverb_modulation_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ TEST(ReverbThreads, TwoThreadsGiveTheBitsOfTheStereoKernelOnOneThread)
     {
       SCOPED_TRACE(std::to_string(rate) + " Hz, Lush " + std::to_string(lush));
       const Stereo expected = StereoKernelReverb(in, rate, lush);
+      ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kFour), expected);
       ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kTwo), expected);
       ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kOne), expected);
     }
@@ -127,8 +129,76 @@ TEST(ReverbThreads, OneChannelKernelsMatchTheStereoKernelWithEveryControlInUse)
   }
 }
 
+// A kernel given its modulation from a MatrixVerbModulation of its channel,
+// in pieces of any size, gives the bits of a kernel that works it out itself.
+TEST(ReverbThreads, ModulationWorkedOutElsewhereGivesTheSameBits)
+{
+  const Stereo in = Hit(kFrames, 3000);
+  const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, 0.2f, 0.5f, 0.7f};
+  const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(params, 48000.0);
+  for (const EMatrixVerbChannel channel : {EMatrixVerbChannel::kLeft, EMatrixVerbChannel::kRight})
+  {
+    const std::vector<float>& input = channel == EMatrixVerbChannel::kLeft ? in.left : in.right;
+    AirwindowsMatrixVerb own(channel);
+    AirwindowsMatrixVerb fed(channel);
+    own.sampleRate = fed.sampleRate = 48000.0;
+    mokan::MatrixVerbModulation modulation(channel);
+    std::vector<float> expected(kFrames);
+    std::vector<float> actual(kFrames);
+    std::vector<double> offsets;
+    own.ProcessChannel(input.data(), expected.data(), kFrames, params);
+    for (size_t done = 0, piece = 1; done < kFrames; done += piece, piece = piece * 3 + 1)
+    {
+      const size_t count = std::min(piece, kFrames - done);
+      offsets.resize(count * mokan::kNumMatrixLines);
+      modulation.Advance(count, setup, offsets.data());
+      fed.ProcessChannel(input.data() + done, actual.data() + done, count, params, offsets.data());
+    }
+    EXPECT_TRUE(BitIdentical(actual, expected)) << (channel == EMatrixVerbChannel::kLeft ? "left" : "right");
+  }
+}
+
+// The feed works a channel's modulation out on one thread or on two taking
+// turns piece by piece (each advancing its phases over the other's pieces
+// without their sines): every piece holds the bits the kernel's own
+// modulation gives, to the short last piece. A feed let go of before its
+// last piece stops its threads.
+TEST(ReverbThreads, ModulationFeedOnOneOrTwoThreadsGivesTheKernelsOwnOffsets)
+{
+  using mokan::ReverbModulationFeed;
+  const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, 0.2f, 0.5f, 0.7f};
+  const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(params, 48000.0);
+  constexpr size_t kPiece = ReverbModulationFeed::kPieceFrames;
+  constexpr size_t kTotal = 21 * kPiece + 77;
+  for (const int threads : {1, 2})
+  {
+    for (const EMatrixVerbChannel channel : {EMatrixVerbChannel::kLeft, EMatrixVerbChannel::kRight})
+    {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + (channel == EMatrixVerbChannel::kLeft ? "left" : "right"));
+      ReverbModulationFeed feed(channel, setup, kTotal, threads);
+      ASSERT_TRUE(feed.HasThread());
+      mokan::MatrixVerbModulation own(channel);
+      std::vector<double> expected(kPiece * mokan::kNumMatrixLines);
+      for (size_t done = 0; done < kTotal; done += kPiece)
+      {
+        const size_t count = std::min(kPiece, kTotal - done);
+        own.Advance(count, setup, expected.data());
+        const double* actual = feed.NextPiece();
+        ASSERT_EQ(std::memcmp(actual, expected.data(), count * mokan::kNumMatrixLines * sizeof(double)), 0)
+            << "piece " << done / kPiece;
+      }
+    }
+    // Three pieces taken of many: the threads wait for free slots and stop.
+    ReverbModulationFeed unfinished(EMatrixVerbChannel::kLeft, setup, 400 * kPiece, threads);
+    for (int piece = 0; piece < 3; ++piece)
+      unfinished.NextPiece();
+  }
+}
+
 // The reverb makes the silence after the input itself; the result is that of
-// the input with the zeros appended, wherever the input ends among the pieces.
+// the input with the zeros appended, wherever the input ends among the pieces,
+// whether it writes into given memory or appends to vectors (which may hold
+// something already).
 TEST(ReverbThreads, TheTailAfterTheInputIsTheReverbOfAppendedSilence)
 {
   const AirwindowsReverbEngine engine;
@@ -147,6 +217,10 @@ TEST(ReverbThreads, TheTailAfterTheInputIsTheReverbOfAppendedSilence)
       engine.ProcessStereoWithTail(hit.left.data(), hit.right.data(), inFrames, kTail, actual.left.data(),
                                    actual.right.data(), 48000.0, mokan::ReverbSettings{lush}, {});
       ExpectBitIdentical(actual, expected);
+      Stereo appended{std::vector<float>(3, 7.0f), {}};
+      engine.ProcessStereoWithTail(hit.left.data(), hit.right.data(), inFrames, kTail, appended.left,
+                                   appended.right, 48000.0, mokan::ReverbSettings{lush}, {});
+      ExpectBitIdentical(appended, expected);
     }
   }
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -131,6 +133,41 @@ TEST(Fades, EachChannelIsFadedOverItsOwnLength)
   mokan::applyRegionEdgeFadeStereo(left, right, 0, 6, 3);
   EXPECT_EQ(left, (Channel{0, 0.5f, 1, 1, 0.5f, 0}));
   EXPECT_EQ(right, (Channel{0, 1, 0}));
+}
+
+// A player fades a shared hit's region edges as it reads them; every value
+// must be the bit pattern the fade leaves in the signal, negative values
+// (which fade to -0), infinities and NaN included.
+TEST(Fades, RegionEdgeFadedSampleGivesTheBitsOfTheRegionFade)
+{
+  const int regionLengths[] = {0, 1, 2, 3, 4, 5, 9, 479, 480, 481, 1000};
+  const int fadeLengths[] = {INT_MIN, -1, 0, 1, 2, 3, 5, 240, INT_MAX};
+  constexpr int kPadding = 7; // frames outside the region on either side
+  for (const int length : regionLengths)
+  {
+    for (const int fade : fadeLengths)
+    {
+      Channel signal(static_cast<size_t>(length + 2 * kPadding));
+      for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = (i % 2 == 0 ? 0.75f : -0.3f) * (1.0f + 0.001f * static_cast<float>(i));
+      signal[kPadding] = std::numeric_limits<float>::infinity();
+      if (length > 2)
+        signal[static_cast<size_t>(kPadding + length - 2)] = std::numeric_limits<float>::quiet_NaN();
+      Channel faded = signal;
+      Channel other = signal;
+      mokan::applyRegionEdgeFadeStereo(faded, other, kPadding, kPadding + length, fade);
+
+      for (int i = 0; i < length; ++i)
+      {
+        const size_t frame = static_cast<size_t>(kPadding + i);
+        const float onTheFly = mokan::regionEdgeFadedSample(signal[frame], i, length, fade);
+        ASSERT_EQ(std::bit_cast<uint32_t>(onTheFly), std::bit_cast<uint32_t>(faded[frame]))
+            << "region " << length << ", fade " << fade << ", frame " << i;
+      }
+    }
+  }
+  EXPECT_EQ(mokan::regionEdgeFadedSample(0.5f, -1, 10, 3), 0.5f) << "before the region";
+  EXPECT_EQ(mokan::regionEdgeFadedSample(0.5f, 10, 10, 3), 0.5f) << "after the region";
 }
 
 TEST(Fades, EmptyChannelStaysEmptyWhileTheOtherIsFaded)

@@ -77,22 +77,38 @@ TEST_F(LoadJobTest, LoadPublishesSampleHitAndLineAndResetsTheTrims)
   EXPECT_EQ(engine.trimEndMs, 0.0);
   EXPECT_EQ(Access::LatestVersion(plug), engine.sampleVersion);
 
-  // The pending hit: resampled to the host's rate, its region's edges faded
-  // over 5 ms (240 frames at 48 kHz), waiting for the riser of its version.
+  // The pending hit: resampled to the host's rate, with its region's edges
+  // to be faded by the player over 5 ms (240 frames at 48 kHz), waiting for
+  // the riser of its version.
   const Access::Pending pending = Access::PendingHit(plug);
   ASSERT_NE(pending.sample, nullptr);
+  EXPECT_NE(pending.sample, source);
   EXPECT_EQ(pending.version, engine.sampleVersion);
   EXPECT_EQ(pending.sample->sampleRate, 48000.0);
   const int frames = static_cast<int>(pending.sample->left.size());
   EXPECT_EQ(frames, 96000);
   EXPECT_EQ(pending.startFrame, 0);
   EXPECT_EQ(pending.endFrame, frames);
-  EXPECT_EQ(pending.sample->left[0], 0.0f);
-  EXPECT_EQ(pending.sample->right[static_cast<size_t>(frames - 1)], 0.0f);
-  EXPECT_FLOAT_EQ(pending.sample->left[240], 0.25f);
-  EXPECT_FLOAT_EQ(pending.sample->left[static_cast<size_t>(frames / 2)], 0.25f);
-  EXPECT_LT(pending.sample->left[120], 0.25f);
-  EXPECT_FLOAT_EQ(source->left[0], 0.25f) << "the source keeps its edges";
+  EXPECT_EQ(pending.edgeFadeFrames, 240);
+  EXPECT_FLOAT_EQ(pending.sample->left[0], 0.25f) << "the hit itself is not faded";
+  EXPECT_FLOAT_EQ(source->left[0], 0.25f) << "nor is the source";
+}
+
+TEST_F(LoadJobTest, SampleAtTheHostRateIsSharedNotCopied)
+{
+  const std::string path = WriteConstantWav(dir, "kick48.wav", 9600, 48000, 2, 0.25f);
+  LoadAndWait(path, false);
+
+  const auto source = Access::SourceSample(plug);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(Access::Engine(plug).source, source);
+  const Access::Pending pending = Access::PendingHit(plug);
+  EXPECT_EQ(pending.sample, source) << "one copy of the sample for the engine and the player";
+  EXPECT_EQ(pending.startFrame, 0);
+  EXPECT_EQ(pending.endFrame, 9600);
+  EXPECT_EQ(pending.edgeFadeFrames, 240);
+  EXPECT_FLOAT_EQ(source->left[0], 0.25f) << "the shared sample keeps its edges";
+  EXPECT_FLOAT_EQ(source->right[9599], 0.25f);
 }
 
 TEST_F(LoadJobTest, KeptTrimsAreClampedToTheNewSample)

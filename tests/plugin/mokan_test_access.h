@@ -11,15 +11,18 @@
 
 struct MOKANTestAccess
 {
-  // What the load job leaves for the audio thread: a playback copy with its
-  // hit region and the engine's sample version it was made for.
+  // What the load job leaves for the audio thread: a hit at the host rate
+  // with its region, the frames over which the player fades the region's
+  // edges (none by default: the hit plays as it is) and the engine's sample
+  // version it was made for.
   static void SetPendingSample(MOKAN& plug, std::shared_ptr<mokan::SampleData> sample, int startFrame,
-                               int endFrame, int version)
+                               int endFrame, int version, int edgeFadeFrames = 0)
   {
     std::lock_guard<std::mutex> lock(plug.mSampleMutex);
     plug.mPendingPlaybackSample = std::move(sample);
     plug.mPendingTrimStartFrame = startFrame;
     plug.mPendingTrimEndFrame = endFrame;
+    plug.mPendingHitFadeFrames = edgeFadeFrames;
     plug.mPendingSampleVersion = version;
   }
 
@@ -39,12 +42,14 @@ struct MOKANTestAccess
 
   // The riser and hit in use, as if taken up earlier (either may be null).
   static void SetPlayback(MOKAN& plug, std::shared_ptr<mokan::RiserData> riser,
-                          std::shared_ptr<mokan::SampleData> hit, int startFrame, int endFrame, int version)
+                          std::shared_ptr<mokan::SampleData> hit, int startFrame, int endFrame, int version,
+                          int edgeFadeFrames = 0)
   {
     plug.mRiser.store(std::move(riser));
     plug.mPlaybackSample.store(std::move(hit));
     plug.mCommittedTrimStartFrame.store(startFrame);
     plug.mCommittedTrimEndFrame.store(endFrame);
+    plug.mCommittedHitFadeFrames.store(edgeFadeFrames);
     plug.mCommittedSampleVersion.store(version);
   }
 

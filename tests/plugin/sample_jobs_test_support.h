@@ -22,6 +22,7 @@ struct SampleJobsTestAccess
     int startFrame = 0;
     int endFrame = 0;
     int version = 0;
+    int edgeFadeFrames = 0; // the player fades the region's edges over these
   };
   struct Status
   {
@@ -47,7 +48,7 @@ struct SampleJobsTestAccess
   {
     std::lock_guard<std::mutex> lock(plug.mSampleMutex);
     return {plug.mPendingPlaybackSample, plug.mPendingTrimStartFrame, plug.mPendingTrimEndFrame,
-            plug.mPendingSampleVersion};
+            plug.mPendingSampleVersion, plug.mPendingHitFadeFrames};
   }
   static std::shared_ptr<mokan::SampleData> SourceSample(MOKAN& plug)
   {

@@ -72,10 +72,10 @@ TEST_F(TrimJobTest, TrimBeyondTheSampleIsPulledBackAndLeavesItsLast480Frames)
   EXPECT_EQ(pending.version, versionBefore + 1);
   EXPECT_EQ(pending.startFrame, 48000 - 480);
   EXPECT_EQ(pending.endFrame, 48000);
-  EXPECT_EQ(pending.sample->left[47520], 0.0f) << "the region's edges are faded";
-  EXPECT_EQ(pending.sample->left[47999], 0.0f);
-  EXPECT_FLOAT_EQ(pending.sample->left[47760], 0.5f);
-  EXPECT_FLOAT_EQ(pending.sample->left[1000], 0.5f) << "outside the region nothing is faded";
+  EXPECT_EQ(pending.edgeFadeFrames, 240) << "the player fades the region's edges over 5 ms";
+  EXPECT_EQ(pending.sample, Access::SourceSample(plug)) << "at the host's rate the hit is the loaded sample itself";
+  EXPECT_FLOAT_EQ(pending.sample->left[47520], 0.5f) << "and stays as loaded";
+  EXPECT_FLOAT_EQ(pending.sample->left[47999], 0.5f);
 }
 
 TEST_F(TrimJobTest, TrimWithinHalfAMillisecondOfItsCutIsPassedOnUnchanged)

@@ -1,0 +1,72 @@
+// A reverb channel's delay-line modulation, worked out on threads of their
+// own a few pieces ahead of the kernel that reads it. The modulation's sines
+// are about half the work of a reverb channel and do not depend on the
+// signal, so the kernel's long chain of dependent steps runs beside them
+// instead of after them. With two threads the pieces alternate between them,
+// so the sines keep ahead of the kernel instead of just keeping up with it.
+// The offsets are the same as the kernel's own, bit for bit.
+#pragma once
+
+#include "engine/matrix_verb.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace mokan {
+
+class ReverbModulationFeed
+{
+public:
+  // Frames of one piece: the kernel asks for the modulation of this many
+  // frames at a time (fewer for the last piece).
+  static constexpr size_t kPieceFrames = 1024;
+  static constexpr int kMaxThreads = 2;
+
+  // Starts working out the modulation of totalFrames frames of channel for a
+  // kernel run with setup, on threads threads (1 or 2). When not all of them
+  // can be started, HasThread() is false and the kernel works its modulation
+  // out itself.
+  ReverbModulationFeed(EMatrixVerbChannel channel, const MatrixVerbSetup& setup, size_t totalFrames,
+                       int threads = 1);
+  // Stops the threads, also when not every piece was asked for.
+  ~ReverbModulationFeed();
+  ReverbModulationFeed(const ReverbModulationFeed&) = delete;
+  ReverbModulationFeed& operator=(const ReverbModulationFeed&) = delete;
+
+  // True when the threads run; only then may NextPiece be called.
+  bool HasThread() const { return mStarted; }
+
+  // The offsets of the next piece, kNumMatrixLines per frame; valid until the
+  // next call, which may come once for each piece of totalFrames at most.
+  // Waits while the thread that works it out has not got that far.
+  const double* NextPiece();
+
+private:
+  static constexpr int kSlots = 8; // pieces worked out ahead at most
+
+  // Thread number producer works out every piece whose number leaves
+  // producer when divided by the number of threads, and only advances the
+  // phases over the others.
+  void Produce(int producer);
+  void Stop();
+  size_t PieceFrames(int piece) const;
+  double* Slot(int piece);
+
+  const EMatrixVerbChannel mChannel;
+  const MatrixVerbSetup mSetup;
+  const int mPieces;
+  const size_t mTotalFrames;
+  const int mThreadCount;
+  std::vector<double> mSlots;
+  int mNextPiece = 0;                             // the piece NextPiece returns next
+  std::array<std::atomic<int>, kMaxThreads> mProduced{}; // pieces each thread has worked out
+  std::atomic<int> mConsumed{0};                  // pieces the kernel is done with
+  std::atomic<bool> mStopping{false};
+  std::array<std::thread, kMaxThreads> mThreads;
+  bool mStarted = false;
+};
+
+} // namespace mokan
