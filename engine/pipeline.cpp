@@ -24,19 +24,8 @@ constexpr double kRiserFadeInMs = 25.0;
 constexpr double kSameRateToleranceHz = 0.5;
 
 // What a run works with, copied from the engine under its mutex.
-struct Snapshot
+struct Snapshot : MokanProcessor::Settings
 {
-  std::shared_ptr<SampleData> source;
-  float lush = 0.0f;
-  double riserLengthBeats = 0.0;
-  double bpm = 0.0;
-  double hostRate = 0.0;
-  double trimStartMs = 0.0;
-  double trimEndMs = 0.0;
-  double releaseMs = 0.0;
-  EStretchQuality quality = kStretchQualityHigh;
-  ETransitionMode mode = kTransitionFixedRelease;
-  int sampleVersion = 0;
   MokanProcessor::CachedChannel cachedLeft;
   MokanProcessor::CachedChannel cachedRight;
 };
@@ -74,8 +63,8 @@ bool RenderReversedReverb(const Snapshot& s, std::shared_ptr<std::vector<float>>
                                                        source.sampleRate, s.trimStartMs, s.trimEndMs,
                                                        kMinTrimRegionMs);
   // Without a usable host rate the region stays at the sample's own rate.
-  const bool resample = s.hostRate > 0.0 && std::fabs(source.sampleRate - s.hostRate) > kSameRateToleranceHz;
-  const double workingRate = resample ? s.hostRate : source.sampleRate;
+  const bool resample = s.sampleRate > 0.0 && std::fabs(source.sampleRate - s.sampleRate) > kSameRateToleranceHz;
+  const double workingRate = resample ? s.sampleRate : source.sampleRate;
   // Room for the tail: five seconds of silence after the hit, which the
   // reverb makes itself.
   const size_t extra = static_cast<size_t>(kReverbTailSeconds * workingRate);
@@ -99,10 +88,10 @@ bool RenderReversedReverb(const Snapshot& s, std::shared_ptr<std::vector<float>>
   if (resample)
   {
     // Resampled straight from where the region lies in the sample.
-    resampled.left = resampleLinear(regionL, regionFrames, source.sampleRate, s.hostRate, cancelled);
+    resampled.left = resampleLinear(regionL, regionFrames, source.sampleRate, s.sampleRate, cancelled);
     if (cancelled())
       return false;
-    resampled.right = resampleLinear(regionR, regionFrames, source.sampleRate, s.hostRate, cancelled);
+    resampled.right = resampleLinear(regionR, regionFrames, source.sampleRate, s.sampleRate, cancelled);
     if (cancelled())
       return false;
     regionL = resampled.left.data();
@@ -137,10 +126,10 @@ std::shared_ptr<RiserData> MakeRiser(const Snapshot& s, const std::vector<float>
                                      const std::vector<float>& reversedR, bool fadeIn, StretchFunction stretch,
                                      const CancelCheck& cancelled)
 {
-  const RiserTiming t = ComputeRiserTiming(s.hostRate, s.bpm, s.riserLengthBeats, s.releaseMs, s.mode,
+  const RiserTiming t = ComputeRiserTiming(s.sampleRate, s.bpm, s.riserLengthBeats, s.releaseMs, s.transitionMode,
                                            static_cast<int>(reversedL.size()));
   auto riser = std::make_shared<RiserData>();
-  stretch(reversedL, reversedR, t.ratio, riser->left, riser->right, s.hostRate, s.quality, cancelled);
+  stretch(reversedL, reversedR, t.ratio, riser->left, riser->right, s.sampleRate, s.stretchQuality, cancelled);
   if (riser->left.empty() || riser->left.size() != riser->right.size() ||
       !allFiniteStereo(riser->left, riser->right, cancelled))
   {
@@ -150,20 +139,20 @@ std::shared_ptr<RiserData> MakeRiser(const Snapshot& s, const std::vector<float>
 
   if (fadeIn)
   {
-    const long fadeInFrames = std::lround(kRiserFadeInMs * s.hostRate / 1000.0);
+    const long fadeInFrames = std::lround(kRiserFadeInMs * s.sampleRate / 1000.0);
     if (fadeInFrames > 0)
       applyLinearFadeInStereo(riser->left, riser->right, static_cast<int>(fadeInFrames));
   }
 
-  riser->sampleRate = s.hostRate;
+  riser->sampleRate = s.sampleRate;
   riser->sampleVersion = s.sampleVersion;
   riser->riserFrames = t.riserFrames;
   riser->crossfadeHalfFrames = t.crossfadeHalfFrames;
   riser->releaseFrames = t.releaseFrames;
   riser->tailFrames = t.tailFrames;
-  riser->transitionMode = s.mode;
+  riser->transitionMode = s.transitionMode;
 
-  if (s.mode == kTransitionBeatTail && t.fadeFrames > 0)
+  if (s.transitionMode == kTransitionBeatTail && t.fadeFrames > 0)
     applyTailFadeOutStereo(riser->left, riser->right, t.fadeFrames);
   else if (t.tailFrames > 0)
     applyLinearFadeOutRangeStereo(riser->left, riser->right, t.riserFrames, t.riserFrames + t.tailFrames);
@@ -177,17 +166,7 @@ void MokanProcessor::runPipeline(EPipelineStage stage, int generation)
   Snapshot s;
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    s.source = mSource;
-    s.lush = mLush;
-    s.riserLengthBeats = mRiserLengthBeats;
-    s.bpm = mBpm;
-    s.hostRate = mSampleRate;
-    s.trimStartMs = mTrimStartMs;
-    s.trimEndMs = mTrimEndMs;
-    s.releaseMs = mReleaseMs;
-    s.quality = mStretchQuality;
-    s.mode = mTransitionMode;
-    s.sampleVersion = mSampleVersion;
+    static_cast<MokanProcessor::Settings&>(s) = mSettings;
     if (stage == kStageStretchOnly)
     {
       // The cache is shared, not copied.
@@ -258,14 +237,7 @@ void MokanProcessor::rebuildStretchSync()
   {
     std::lock_guard<std::mutex> lock(mMutex);
     generation = ++mGeneration;
-    s.source = mSource;
-    s.riserLengthBeats = mRiserLengthBeats;
-    s.bpm = mBpm;
-    s.hostRate = mSampleRate;
-    s.releaseMs = mReleaseMs;
-    s.quality = mStretchQuality;
-    s.mode = mTransitionMode;
-    s.sampleVersion = mSampleVersion;
+    static_cast<MokanProcessor::Settings&>(s) = mSettings;
     s.cachedLeft = mCachedLeft;
     s.cachedRight = mCachedRight;
     if (!s.cachedLeft || s.cachedLeft->empty() || !IsValidSample(s.source.get()))

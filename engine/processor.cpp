@@ -61,10 +61,10 @@ int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimSta
     std::lock_guard<std::mutex> lock(mMutex);
     // The previous sample is let go of after unlocking: if this was its last
     // reference, freeing it must not hold up the audio thread's setters.
-    mSource.swap(sample);
-    mTrimStartMs = trimStartMs;
-    mTrimEndMs = trimEndMs;
-    version = ++mSampleVersion;
+    mSettings.source.swap(sample);
+    mSettings.trimStartMs = trimStartMs;
+    mSettings.trimEndMs = trimEndMs;
+    version = ++mSettings.sampleVersion;
     clearCacheAndRebuild();
   }
   return version;
@@ -73,39 +73,39 @@ int MokanProcessor::setSample(std::shared_ptr<SampleData> sample, double trimSta
 int MokanProcessor::setTrimMs(double trimStartMs, double trimEndMs)
 {
   std::lock_guard<std::mutex> lock(mMutex);
-  if (Unchanged(trimStartMs, mTrimStartMs) && Unchanged(trimEndMs, mTrimEndMs))
-    return mSampleVersion;
-  mTrimStartMs = trimStartMs;
-  mTrimEndMs = trimEndMs;
-  ++mSampleVersion;
+  if (Unchanged(trimStartMs, mSettings.trimStartMs) && Unchanged(trimEndMs, mSettings.trimEndMs))
+    return mSettings.sampleVersion;
+  mSettings.trimStartMs = trimStartMs;
+  mSettings.trimEndMs = trimEndMs;
+  ++mSettings.sampleVersion;
   clearCacheAndRebuild();
-  return mSampleVersion;
+  return mSettings.sampleVersion;
 }
 
 void MokanProcessor::setLush(float lush)
 {
   std::lock_guard<std::mutex> lock(mMutex);
-  if (std::fabs(lush - mLush) < kLushTolerance)
+  if (std::fabs(lush - mSettings.lush) < kLushTolerance)
     return;
-  mLush = lush;
+  mSettings.lush = lush;
   clearCacheAndRebuild();
 }
 
 void MokanProcessor::setSampleRate(double rate)
 {
   std::lock_guard<std::mutex> lock(mMutex);
-  if (Unchanged(rate, mSampleRate))
+  if (Unchanged(rate, mSettings.sampleRate))
     return;
-  mSampleRate = rate;
+  mSettings.sampleRate = rate;
   clearCacheAndRebuild();
 }
 
 void MokanProcessor::setBPM(double bpm, bool synchronous)
 {
   restretchIfChanged(synchronous, [&] {
-    if (Unchanged(bpm, mBpm))
+    if (Unchanged(bpm, mSettings.bpm))
       return false;
-    mBpm = bpm;
+    mSettings.bpm = bpm;
     return true;
   });
 }
@@ -113,9 +113,9 @@ void MokanProcessor::setBPM(double bpm, bool synchronous)
 void MokanProcessor::setRiserLength(double beats, bool synchronous)
 {
   restretchIfChanged(synchronous, [&] {
-    if (Unchanged(beats, mRiserLengthBeats))
+    if (Unchanged(beats, mSettings.riserLengthBeats))
       return false;
-    mRiserLengthBeats = beats;
+    mSettings.riserLengthBeats = beats;
     return true;
   });
 }
@@ -123,9 +123,9 @@ void MokanProcessor::setRiserLength(double beats, bool synchronous)
 void MokanProcessor::setStretchQuality(EStretchQuality quality, bool synchronous)
 {
   restretchIfChanged(synchronous, [&] {
-    if (quality == mStretchQuality)
+    if (quality == mSettings.stretchQuality)
       return false;
-    mStretchQuality = quality;
+    mSettings.stretchQuality = quality;
     return true;
   });
 }
@@ -134,10 +134,10 @@ void MokanProcessor::setRiserRelease(double releaseMs, ETransitionMode mode, boo
 {
   const double clamped = ClampReleaseMs(releaseMs);
   restretchIfChanged(synchronous, [&] {
-    if (Unchanged(clamped, mReleaseMs) && mode == mTransitionMode)
+    if (Unchanged(clamped, mSettings.releaseMs) && mode == mSettings.transitionMode)
       return false;
-    mReleaseMs = clamped;
-    mTransitionMode = mode;
+    mSettings.releaseMs = clamped;
+    mSettings.transitionMode = mode;
     return true;
   });
 }
@@ -181,8 +181,7 @@ std::shared_ptr<RiserData> MokanProcessor::consumeRiser()
 MokanProcessor::Settings MokanProcessor::settings() const
 {
   std::lock_guard<std::mutex> lock(mMutex);
-  return {mSource,   mLush,      mRiserLengthBeats, mBpm,           mSampleRate,    mTrimStartMs,
-          mTrimEndMs, mReleaseMs, mTransitionMode,   mStretchQuality, mSampleVersion};
+  return mSettings;
 }
 
 int MokanProcessor::activeWorkerCount() const

@@ -104,13 +104,13 @@ public:
   struct Settings
   {
     std::shared_ptr<SampleData> source;
-    float lush = 0.0f;
-    double riserLengthBeats = 0.0;
-    double bpm = 0.0;
-    double sampleRate = 0.0;
+    float lush = 0.4f;
+    double riserLengthBeats = 4.0;
+    double bpm = 120.0;
+    double sampleRate = 44100.0; // the host's: the riser is made at this rate
     double trimStartMs = 0.0;
     double trimEndMs = 0.0;
-    double releaseMs = 0.0;
+    double releaseMs = 50.0;
     ETransitionMode transitionMode = kTransitionFixedRelease;
     EStretchQuality stretchQuality = kStretchQualityHigh;
     int sampleVersion = 0; // version of sample and trims
@@ -156,18 +156,8 @@ private:
   void runPipeline(EPipelineStage stage, int generation);
   void rebuildStretchSync();
 
-  mutable std::mutex mMutex; // guards every member from mSource to mCachedRight
-  std::shared_ptr<SampleData> mSource;
-  float mLush = 0.4f;
-  double mRiserLengthBeats = 4.0;
-  double mBpm = 120.0;
-  double mSampleRate = 44100.0;
-  double mTrimStartMs = 0.0;
-  double mTrimEndMs = 0.0;
-  double mReleaseMs = 50.0;
-  ETransitionMode mTransitionMode = kTransitionFixedRelease;
-  EStretchQuality mStretchQuality = kStretchQualityHigh;
-  int mSampleVersion = 0;
+  mutable std::mutex mMutex; // guards mSettings, mCachedLeft and mCachedRight
+  Settings mSettings;
   CachedChannel mCachedLeft;  // empty pointer: no cache
   CachedChannel mCachedRight;
   // The hand-over: the last published riser (atomic loads and stores only)
