@@ -252,19 +252,29 @@ void CheckEditorControlsAndDrop(CheckReport& report, _XDisplay* display, unsigne
   const IRECT riserArea = rects[kCtrlTagWaveform].GetPadded(-2.f);
   const bool loaded = runUntil([&] { return StateNamesFile(plugin, path); });
   report.Expect(loaded, "the saved state names the dropped file");
+  bool grabbed = false;
+  int goldDistance = -1;
+  int blueDistance = -1;
   const bool shown = runUntil([&] {
     buffer.clear();
     plugin.Instance().processBlock(buffer, midi);
-    return pixels.Grab(display, pluginWindow) && pixels.Closest(riserArea, Of(kColorGold)) <= 8 &&
-           pixels.Closest(riserArea, Of(kColorBlue)) <= 8;
+    grabbed = pixels.Grab(display, pluginWindow);
+    goldDistance = grabbed ? pixels.Closest(riserArea, Of(kColorGold)) : -1;
+    blueDistance = grabbed ? pixels.Closest(riserArea, Of(kColorBlue)) : -1;
+    return grabbed && goldDistance <= 8 && blueDistance <= 8;
   });
-  report.Expect(shown, "the waveform shows the dropped file's riser (gold) and hit (blue)");
+  report.Expect(shown, "the waveform shows the dropped file's riser (gold) and hit (blue)" +
+                           (shown ? std::string()
+                                  : ": last grab " + std::string(grabbed ? "made" : "failed") + ", gold off by " +
+                                        std::to_string(goldDistance) + ", blue off by " + std::to_string(blueDistance)));
 
-  // The editor as this host shows it, kept for a person to look at.
+  // The editor as this host shows it, kept for a person to look at (also
+  // when the check failed, to see what the host showed instead).
   std::error_code ignored;
   std::filesystem::create_directories(MOKAN_PICTURE_DIR, ignored);
-  const std::string picture = std::string(MOKAN_PICTURE_DIR) + "/vst3host_editor_loaded_1024x620.png";
-  report.Expect(shown && pixels.Save(picture), "the host's picture of the editor is saved as " + picture);
+  const std::string picture = std::string(MOKAN_PICTURE_DIR) + "/vst3host_editor_loaded_1024x620" +
+                              (shown ? "" : "_failed") + ".png";
+  report.Expect(pixels.Save(picture) && shown, "the host's picture of the editor is saved as " + picture);
 }
 
 } // namespace vst3host
