@@ -5,6 +5,7 @@
 // the window by the XDND protocol, as a file manager drops one, loads and
 // its riser appears in the waveform.
 #include "check_editor_controls.h"
+#include "editor_host.h"
 
 #include "editor/layout_geometry.h"
 #include "tests/editor_window/png_file.h"
@@ -54,24 +55,17 @@ class WindowPixels
 public:
   bool Grab(Display* display, Window window)
   {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+    WindowImage image;
+    if (!GrabWindowImage(display, window, image))
       return false;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return false;
-    mWidth = attributes.width;
-    mHeight = attributes.height;
-    mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight), {});
-    for (int y = 0; y < mHeight; ++y)
-      for (int x = 0; x < mWidth; ++x)
-      {
-        const unsigned long p = XGetPixel(image, x, y);
-        mPixels[static_cast<size_t>(y) * mWidth + x] = {Channel(p, image->red_mask), Channel(p, image->green_mask),
-                                                        Channel(p, image->blue_mask)};
-      }
-    XDestroyImage(image);
+    mWidth = image.width;
+    mHeight = image.height;
+    mPixels.resize(image.pixels.size());
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+    {
+      const unsigned long p = image.pixels[i];
+      mPixels[i] = {Channel(p, image.redMask), Channel(p, image.greenMask), Channel(p, image.blueMask)};
+    }
     return true;
   }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace vst3host {
 
@@ -74,7 +75,7 @@ bool WindowSize(Display* display, unsigned long window, int& width, int& height)
   return true;
 }
 
-bool GrabWindowPixels(Display* display, unsigned long window, std::vector<unsigned long>& pixels)
+bool GrabWindowImage(Display* display, unsigned long window, WindowImage& grabbed)
 {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
@@ -83,12 +84,26 @@ bool GrabWindowPixels(Display* display, unsigned long window, std::vector<unsign
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr)
     return false;
-  pixels.clear();
-  pixels.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
+  grabbed.width = attributes.width;
+  grabbed.height = attributes.height;
+  grabbed.redMask = image->red_mask;
+  grabbed.greenMask = image->green_mask;
+  grabbed.blueMask = image->blue_mask;
+  grabbed.pixels.clear();
+  grabbed.pixels.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
   for (int y = 0; y < attributes.height; ++y)
     for (int x = 0; x < attributes.width; ++x)
-      pixels.push_back(XGetPixel(image, x, y));
+      grabbed.pixels.push_back(XGetPixel(image, x, y));
   XDestroyImage(image);
+  return true;
+}
+
+bool GrabWindowPixels(Display* display, unsigned long window, std::vector<unsigned long>& pixels)
+{
+  WindowImage image;
+  if (!GrabWindowImage(display, window, image))
+    return false;
+  pixels = std::move(image.pixels);
   return true;
 }
 

@@ -33,8 +33,20 @@ unsigned long PluginWindowUnder(_XDisplay* display, unsigned long root);
 
 bool WindowSize(_XDisplay* display, unsigned long window, int& width, int& height);
 
-// The pixels the X server holds for a window that can be seen, row by row;
-// false when it cannot be seen or read.
+// The pixels the X server holds for a window that can be seen, row by row,
+// with the masks of their red, green and blue bits.
+struct WindowImage
+{
+  int width = 0;
+  int height = 0;
+  unsigned long redMask = 0;
+  unsigned long greenMask = 0;
+  unsigned long blueMask = 0;
+  std::vector<unsigned long> pixels;
+};
+// False when the window cannot be seen or read.
+bool GrabWindowImage(_XDisplay* display, unsigned long window, WindowImage& image);
+// The same, the pixels alone.
 bool GrabWindowPixels(_XDisplay* display, unsigned long window, std::vector<unsigned long>& pixels);
 
 // Whether the X server has a window mapped, and whether it can be seen.
