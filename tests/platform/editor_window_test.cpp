@@ -39,6 +39,19 @@ const IColor kBlue(255, 68, 144, 252);
 const IColor kDarkGrey(255, 34, 45, 66);
 const IColor kSteel(255, 160, 174, 192);
 
+// A stand-in for the desktop's file dialog program in folder: it answers
+// /x/chosen.wav at once. Returns its path.
+std::string WriteDialogThatChoosesAFile(const mokan::test::TempDir& folder)
+{
+  const std::string program = folder.file("zenity");
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nprintf '%s\\n' /x/chosen.wav\n";
+  }
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
 enum Tags
 {
   kPanel,
@@ -372,12 +385,7 @@ TEST_F(EditorWindowTest, AHostResizeIsFollowedByTheGraphics)
 TEST_F(EditorWindowTest, FileDialogsRunForTheWindowAndReportOnItsLoop)
 {
   mokan::test::TempDir folder;
-  const std::string program = folder.file("zenity");
-  {
-    std::ofstream script(program);
-    script << "#!/bin/sh\nprintf '%s\\n' /x/chosen.wav\n";
-  }
-  chmod(program.c_str(), 0755);
+  const std::string program = WriteDialogThatChoosesAFile(folder);
 
   WDL_String name, path("/x");
   std::string chosenName, chosenFolder;
@@ -424,12 +432,7 @@ TEST_F(EditorWindowTest, DrawsOnlyWhileItCanBeSeen)
   counter->SetDirty(false);
 
   mokan::test::TempDir folder;
-  const std::string program = folder.file("zenity");
-  {
-    std::ofstream script(program);
-    script << "#!/bin/sh\nprintf '%s\\n' /x/chosen.wav\n";
-  }
-  chmod(program.c_str(), 0755);
+  const std::string program = WriteDialogThatChoosesAFile(folder);
   WDL_String name, path("/x");
   bool done = false;
   PromptForFileWithZenity(name, path, EFileAction::Open, "wav", [&](const WDL_String&, const WDL_String&) { done = true; },
