@@ -225,16 +225,20 @@ TEST_F(OfflineWaitTest, ALushChangeBetweenTwoNotesIsRenderedBeforeTheSecondNote)
 TEST_F(OfflineWaitTest, TheWaitingThreadMakesTheHandOversOfTheIdleTickItself)
 {
   const std::string path = Hit();
-
-  // A new host rate: the sample is handed over again with a hit at it. No
-  // idle tick runs in this test.
-  {
-    Instance offline(44100.0);
+  // A sample loaded and played at 44.1 kHz, then the host's rate changes.
+  const auto loadAt44100ThenMoveToTheHostRate = [&](Instance& offline) {
     offline.host.ProcessBlock(kBlock);
     offline.plug->LoadSampleFromFile(path.c_str(), true);
     offline.PlayNote(NoteFrames(44100.0));
     offline.StopNote();
     offline.host.Reset(kRate, kBlock);
+  };
+
+  // A new host rate: the sample is handed over again with a hit at it. No
+  // idle tick runs in this test.
+  {
+    Instance offline(44100.0);
+    loadAt44100ThenMoveToTheHostRate(offline);
     EXPECT_EQ(offline.PlayNote(NoteFrames(kRate)), SettledNote(path, kRate))
         << "after a rate change the note plays the riser and hit made at the new rate";
   }
@@ -243,11 +247,7 @@ TEST_F(OfflineWaitTest, TheWaitingThreadMakesTheHandOversOfTheIdleTickItself)
   // free gives them: whichever makes the hand-over, it is made once.
   {
     Instance offline(44100.0);
-    offline.host.ProcessBlock(kBlock);
-    offline.plug->LoadSampleFromFile(path.c_str(), true);
-    offline.PlayNote(NoteFrames(44100.0));
-    offline.StopNote();
-    offline.host.Reset(kRate, kBlock);
+    loadAt44100ThenMoveToTheHostRate(offline);
     std::atomic<bool> stop{false};
     std::thread idle([&] {
       while (!stop.load())
