@@ -10,7 +10,7 @@ ReverbModulationFeed::ReverbModulationFeed(EMatrixVerbChannel channel, const Mat
   : mChannel(channel), mSetup(setup),
     mPieces(static_cast<int>((totalFrames + kPieceFrames - 1) / kPieceFrames)), mTotalFrames(totalFrames),
     mThreadCount(std::clamp(threads, 1, kMaxThreads)),
-    mSlots(static_cast<size_t>(kSlots) * kPieceFrames * kNumMatrixLines)
+    mSlots(static_cast<size_t>(kPiecesAhead) * kPieceFrames * kNumMatrixLines)
 {
   try
   {
@@ -51,7 +51,7 @@ size_t ReverbModulationFeed::PieceFrames(int piece) const
 
 double* ReverbModulationFeed::Slot(int piece)
 {
-  return mSlots.data() + static_cast<size_t>(piece % kSlots) * kPieceFrames * kNumMatrixLines;
+  return mSlots.data() + static_cast<size_t>(piece % kPiecesAhead) * kPieceFrames * kNumMatrixLines;
 }
 
 void ReverbModulationFeed::Produce(int producer)
@@ -65,12 +65,16 @@ void ReverbModulationFeed::Produce(int producer)
       modulation.Skip(PieceFrames(piece), mSetup);
       continue;
     }
-    // Waits for the kernel to free the slot this piece goes into.
+    // When the slot this piece goes into still holds a piece the kernel has
+    // not read, waits until the kernel has read a quarter of the slots.
     int consumed = mConsumed.load(std::memory_order_acquire);
-    while (piece - consumed >= kSlots && !mStopping.load())
+    if (piece - consumed >= kPiecesAhead)
     {
-      mConsumed.wait(consumed, std::memory_order_acquire);
-      consumed = mConsumed.load(std::memory_order_acquire);
+      while (piece - consumed > kPiecesAhead - kWakeEvery && !mStopping.load())
+      {
+        mConsumed.wait(consumed, std::memory_order_acquire);
+        consumed = mConsumed.load(std::memory_order_acquire);
+      }
     }
     if (mStopping.load())
       return;
@@ -85,15 +89,21 @@ const double* ReverbModulationFeed::NextPiece()
   const int piece = mNextPiece++;
   // The kernel is done with the piece before this one: its slot is free.
   mConsumed.store(piece, std::memory_order_release);
-  mConsumed.notify_all();
+  if (piece % kWakeEvery == 0)
+    mConsumed.notify_all();
   // The piece is the (piece / threads)-th of its thread's own.
   std::atomic<int>& produced = mProduced[static_cast<size_t>(piece % mThreadCount)];
   const int needed = piece / mThreadCount + 1;
   int done = produced.load(std::memory_order_acquire);
-  while (done < needed)
+  if (done < needed)
   {
-    produced.wait(done, std::memory_order_acquire);
-    done = produced.load(std::memory_order_acquire);
+    // Its thread may be asleep waiting for a slot that is free by now.
+    mConsumed.notify_all();
+    do
+    {
+      produced.wait(done, std::memory_order_acquire);
+      done = produced.load(std::memory_order_acquire);
+    } while (done < needed);
   }
   return Slot(piece);
 }

@@ -1,10 +1,11 @@
 // A reverb channel's delay-line modulation, worked out on threads of their
-// own a few pieces ahead of the kernel that reads it. The modulation's sines
-// are about half the work of a reverb channel and do not depend on the
-// signal, so the kernel's long chain of dependent steps runs beside them
-// instead of after them. With two threads the pieces alternate between them,
-// so the sines keep ahead of the kernel instead of just keeping up with it.
-// The offsets are the same as the kernel's own, bit for bit.
+// own, up to kPiecesAhead pieces ahead of the kernel that reads it. The
+// modulation's sines are about two thirds of the work of a reverb channel
+// and do not depend on the signal, so the kernel's long chain of dependent
+// steps runs beside them instead of after them. With two threads the pieces
+// alternate between them, so the sines keep ahead of the kernel instead of
+// just keeping up with it. The offsets are the same as the kernel's own, bit
+// for bit.
 #pragma once
 
 #include "engine/matrix_verb.h"
@@ -24,6 +25,15 @@ public:
   // frames at a time (fewer for the last piece).
   static constexpr size_t kPieceFrames = 1024;
   static constexpr int kMaxThreads = 2;
+  // Pieces worked out ahead of the kernel at most. A thread that finds them
+  // all still unread sleeps until the kernel has read a quarter of them, and
+  // the kernel wakes sleeping threads only then (or before it waits itself).
+  // Woken for every piece, the threads would spend their time waking up, and
+  // where waking a thread takes longer than the kernel needs for a few pieces
+  // (a busy or virtual machine) the kernel would wait for them again and
+  // again; this way they are woken with most of the pieces ahead still to go.
+  static constexpr int kPiecesAhead = 32;
+  static constexpr int kWakeEvery = kPiecesAhead / 4;
 
   // Starts working out the modulation of totalFrames frames of channel for a
   // kernel run with setup, on threads threads (1 or 2). When not all of them
@@ -45,8 +55,6 @@ public:
   const double* NextPiece();
 
 private:
-  static constexpr int kSlots = 8; // pieces worked out ahead at most
-
   // Thread number producer works out every piece whose number leaves
   // producer when divided by the number of threads, and only advances the
   // phases over the others.

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,15 +163,17 @@ TEST(ReverbThreads, ModulationWorkedOutElsewhereGivesTheSameBits)
 // The feed works a channel's modulation out on one thread or on two taking
 // turns piece by piece (each advancing its phases over the other's pieces
 // without their sines): every piece holds the bits the kernel's own
-// modulation gives, to the short last piece. A feed let go of before its
-// last piece stops its threads.
+// modulation gives, to the short last piece, also when the reader pauses
+// long enough for the threads to fill every slot and go to sleep, again and
+// again. A feed let go of before its last piece stops its threads.
 TEST(ReverbThreads, ModulationFeedOnOneOrTwoThreadsGivesTheKernelsOwnOffsets)
 {
   using mokan::ReverbModulationFeed;
   const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, 0.2f, 0.5f, 0.7f};
   const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(params, 48000.0);
   constexpr size_t kPiece = ReverbModulationFeed::kPieceFrames;
-  constexpr size_t kTotal = 21 * kPiece + 77;
+  constexpr int kAhead = ReverbModulationFeed::kPiecesAhead;
+  constexpr size_t kTotal = (3 * kAhead + 5) * kPiece + 77;
   for (const int threads : {1, 2})
   {
     for (const EMatrixVerbChannel channel : {EMatrixVerbChannel::kLeft, EMatrixVerbChannel::kRight})
@@ -181,6 +185,11 @@ TEST(ReverbThreads, ModulationFeedOnOneOrTwoThreadsGivesTheKernelsOwnOffsets)
       std::vector<double> expected(kPiece * mokan::kNumMatrixLines);
       for (size_t done = 0; done < kTotal; done += kPiece)
       {
+        // Pauses at pieces 1, kAhead + 3 and 2 kAhead + 5: the threads
+        // fill the slots and sleep, each time at a different piece of the
+        // wake-up cycle.
+        if (done / kPiece % (kAhead + 2) == 1)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const size_t count = std::min(kPiece, kTotal - done);
         own.Advance(count, setup, expected.data());
         const double* actual = feed.NextPiece();
