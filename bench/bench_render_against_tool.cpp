@@ -8,12 +8,17 @@
 // on the engine's cached reversed buffer, and runs the tool on that buffer
 // written to a float WAV file, stretched by the same ratio; which of render
 // and tool goes first alternates from round to round. The iteration time is
-// the render; the counters are medians over the rounds:
-//   render_ms, stretch_ms, tool_ms, and render_per_tool / stretch_per_tool,
-//   the medians of each round's ratio to the tool run beside it (1.00 = as
-//   fast as the tool; a burst of other load on the machine then bends both
-//   sides of a round alike), and
-//   render_page_faults, the first touches of fresh memory in one render, and
+// the render; the counters, over the rounds:
+//   render_ms, stretch_ms, tool_ms, their medians,
+//   render_per_tool / stretch_per_tool, the medians of each round's ratio to
+//   the tool run beside it (1.00 = as fast as the tool; a burst of other
+//   load on the machine then bends both sides of a round alike),
+//   best_render_per_best_tool, the fastest render against the fastest tool
+//   run: on a machine whose cores are not equally fast from one second to
+//   the next (a shared virtual machine), each side's fastest round is the
+//   one least slowed by others, wherever its thread ran,
+//   render_page_faults, the median of the first touches of fresh memory in
+//   one render, and
 //   render_cpu_per_tool_cpu, the processor time of all the render's threads
 //   against the tool's (less bent by other load on the machine than the
 //   clock, but it counts the reverb's threads as well).
@@ -177,6 +182,8 @@ void BM_RenderAgainstTool(benchmark::State& state)
   state.counters["stretch_ms"] = Median(stretches) * 1000.0;
   state.counters["tool_ms"] = Median(tools) * 1000.0;
   state.counters["render_per_tool"] = perTool(renders);
+  state.counters["best_render_per_best_tool"] =
+      *std::min_element(renders.begin(), renders.end()) / *std::min_element(tools.begin(), tools.end());
   state.counters["stretch_per_tool"] = perTool(stretches);
   state.counters["render_page_faults"] = Median(renderFaults);
   state.counters["render_cpu_per_tool_cpu"] = Median(renderCpu) / Median(toolCpu);
