@@ -10,7 +10,9 @@ ReverbModulationFeed::ReverbModulationFeed(EMatrixVerbChannel channel, const Mat
   : mChannel(channel), mSetup(setup),
     mPieces(static_cast<int>((totalFrames + kPieceFrames - 1) / kPieceFrames)), mTotalFrames(totalFrames),
     mThreadCount(std::clamp(threads, 1, kMaxThreads)),
-    mSlots(static_cast<size_t>(kPiecesAhead) * kPieceFrames * kNumMatrixLines)
+    // Not filled first: every slot is written by its thread before the
+    // kernel reads it, so its memory is first touched there, piece by piece.
+    mSlots(new double[static_cast<size_t>(kPiecesAhead) * kPieceFrames * kNumMatrixLines])
 {
   try
   {
@@ -51,7 +53,7 @@ size_t ReverbModulationFeed::PieceFrames(int piece) const
 
 double* ReverbModulationFeed::Slot(int piece)
 {
-  return mSlots.data() + static_cast<size_t>(piece % kPiecesAhead) * kPieceFrames * kNumMatrixLines;
+  return mSlots.get() + static_cast<size_t>(piece % kPiecesAhead) * kPieceFrames * kNumMatrixLines;
 }
 
 void ReverbModulationFeed::Produce(int producer)

@@ -13,8 +13,8 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <thread>
-#include <vector>
 
 namespace mokan {
 
@@ -68,7 +68,7 @@ private:
   const int mPieces;
   const size_t mTotalFrames;
   const int mThreadCount;
-  std::vector<double> mSlots;
+  std::unique_ptr<double[]> mSlots;
   int mNextPiece = 0;                             // the piece NextPiece returns next
   std::array<std::atomic<int>, kMaxThreads> mProduced{}; // pieces each thread has worked out
   std::atomic<int> mConsumed{0};                  // pieces the kernel is done with
