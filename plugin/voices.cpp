@@ -46,6 +46,24 @@ float StutterGateGain(int phase, int ramp, int half)
   return 0.0f;
 }
 
+// Moves a voice on by the frame just read: while a stop fades it out, the
+// frame is scaled by the share of the fade still to go, and the voice ends
+// (position -1) when the fade runs out.
+inline void StepWithStopFade(float& left, float& right, int& position, int& fadeRemaining, float fadeLength)
+{
+  if (fadeRemaining > 0)
+  {
+    const float fade = static_cast<float>(fadeRemaining) / fadeLength;
+    left *= fade;
+    right *= fade;
+    position = --fadeRemaining == 0 ? -1 : position + 1;
+  }
+  else
+  {
+    ++position;
+  }
+}
+
 } // namespace
 
 void Voices::ResetStopFade(double sampleRate)
@@ -215,17 +233,7 @@ void Voices::Render(double* outLeft, double* outRight, int start, int end)
         stutterGain += (target - stutterGain) * mSmoothing;
         left = left * riserGain * stutterGain;
         right = right * riserGain * stutterGain;
-        if (riserFadeRemaining > 0)
-        {
-          const float fade = static_cast<float>(riserFadeRemaining) / stopFadeLength;
-          left *= fade;
-          right *= fade;
-          riserPos = --riserFadeRemaining == 0 ? -1 : riserPos + 1;
-        }
-        else
-        {
-          ++riserPos;
-        }
+        StepWithStopFade(left, right, riserPos, riserFadeRemaining, stopFadeLength);
         riserL = left;
         riserR = right;
       }
@@ -256,17 +264,7 @@ void Voices::Render(double* outLeft, double* outRight, int start, int end)
         // had been faded in the hit.
         float left = regionEdgeFadedSample(hitLeft[hitPos], hitPos, hitLength, hitEdgeFade) * hitGain;
         float right = regionEdgeFadedSample(hitRight[hitPos], hitPos, hitLength, hitEdgeFade) * hitGain;
-        if (hitFadeRemaining > 0)
-        {
-          const float fade = static_cast<float>(hitFadeRemaining) / stopFadeLength;
-          left *= fade;
-          right *= fade;
-          hitPos = --hitFadeRemaining == 0 ? -1 : hitPos + 1;
-        }
-        else
-        {
-          ++hitPos;
-        }
+        StepWithStopFade(left, right, hitPos, hitFadeRemaining, stopFadeLength);
         hitL = left;
         hitR = right;
       }
