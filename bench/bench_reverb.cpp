@@ -1,12 +1,15 @@
 // The matrix reverb alone at Lush 0.4 and 48 kHz: one second of stereo audio,
 // and the reverb stage of a full render of the 1 s benchmark hit (the hit and
 // five seconds of room for its tail), with the channels on one thread and on
-// two.
+// two; and one channel's delay-line modulation, against the plain loop of
+// std::sin it replaces.
 #include "bench/bench_support.h"
+#include "engine/matrix_verb.h"
 #include "engine/reverb.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -76,5 +79,45 @@ void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
 
 BENCHMARK(BM_ReverbStageOfBenchmarkHit)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A channel's modulation, 1024 frames a call as the reverb's feed works it
+// out. Arg 0: the modulation as the reverb runs it; 1: the plain loop of
+// additions and std::sin that gives the same values.
+void BM_ReverbModulation(benchmark::State& state)
+{
+  constexpr size_t kFrames = 1024;
+  const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(mokan::MatrixVerbParamsForLush(0.4f), 48000.0);
+  mokan::MatrixVerbModulation modulation(mokan::EMatrixVerbChannel::kLeft);
+  std::array<double, mokan::kNumMatrixLines> phases{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+  std::array<double, mokan::kNumMatrixLines> steps{};
+  const double rates[mokan::kNumMatrixLines] = {0.003251, 0.002999, 0.002917, 0.002749,
+                                                0.002503, 0.002423, 0.002146, 0.002088};
+  for (int i = 0; i < mokan::kNumMatrixLines; ++i)
+    steps[i] = rates[i] * setup.vibSpeed;
+  std::vector<double> offsets(kFrames * mokan::kNumMatrixLines);
+  for (auto _ : state)
+  {
+    if (state.range(0) == 0)
+    {
+      modulation.Advance(kFrames, setup, offsets.data());
+    }
+    else
+    {
+      for (size_t frame = 0; frame < kFrames; ++frame)
+      {
+        for (int i = 0; i < mokan::kNumMatrixLines; ++i)
+        {
+          phases[i] += steps[i];
+          offsets[frame * mokan::kNumMatrixLines + i] = (std::sin(phases[i]) + 1.0) * setup.vibDepth;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(offsets.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kFrames * mokan::kNumMatrixLines));
+}
+
+BENCHMARK(BM_ReverbModulation)->ArgName("plain_sin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

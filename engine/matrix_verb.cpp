@@ -412,15 +412,7 @@ void MatrixVerbModulation::Skip(size_t numFrames, const MatrixVerbSetup& setup)
 
 void MatrixVerbModulation::Advance(size_t numFrames, const MatrixVerbSetup& setup, double* offsets)
 {
-  const std::array<double, kNumMatrixLines> steps = ModulationSteps(setup);
-  for (size_t frame = 0; frame < numFrames; ++frame)
-  {
-    for (int i = 0; i < kNumMatrixLines; ++i)
-    {
-      mPhases[i] += steps[i];
-      offsets[frame * kNumMatrixLines + i] = (std::sin(mPhases[i]) + 1.0) * setup.vibDepth;
-    }
-  }
+  mSines.Advance(mPhases, ModulationSteps(setup), numFrames, setup.vibDepth, offsets);
 }
 
 template <bool kRunLeft, bool kRunRight>

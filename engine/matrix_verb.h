@@ -5,6 +5,8 @@
 // end. All arithmetic is in double precision, sample by sample.
 #pragma once
 
+#include "engine/stepped_sines.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +44,7 @@ enum EMatrixVerbLine : int
 };
 
 inline constexpr int kNumMatrixLines = 8;
+static_assert(kNumMatrixLines == SteppedSines::kCount, "one stepped sine per matrix line");
 inline constexpr int kNumAllpassLines = 4;
 inline constexpr int32_t kMaxPredelayLength = 3110;
 
@@ -100,6 +103,7 @@ public:
 
 private:
   std::array<double, kNumMatrixLines> mPhases{};
+  SteppedSines mSines;
 };
 
 class AirwindowsMatrixVerb

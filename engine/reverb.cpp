@@ -3,6 +3,7 @@
 #include "engine/matrix_verb.h"
 #include "engine/parallel_pair.h"
 #include "engine/reverb_modulation_feed.h"
+#include "engine/stepped_sines.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,8 @@ static_assert(kFramesPerPiece % kModulationPiece == 0, "a piece is made of whole
 // thread: starting a thread would cost more than it saves.
 constexpr size_t kMinFramesForModulationThread = 4 * kFramesPerPiece;
 // Two channels and their two modulations; with more cores, each channel's
-// modulation on two threads.
+// modulation on two threads where its sines come from the C library alone
+// (where they are rotated, one thread keeps ahead of the kernel).
 constexpr unsigned kCoresForModulationThreads = 4;
 constexpr unsigned kCoresForTwoModulationThreads = 6;
 
@@ -106,7 +108,7 @@ void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, 
   const unsigned cores = std::thread::hardware_concurrency();
   int modulationThreads = 0;
   if (threads == EReverbThreads::kFour && cores >= kCoresForModulationThreads)
-    modulationThreads = cores >= kCoresForTwoModulationThreads ? 2 : 1;
+    modulationThreads = cores >= kCoresForTwoModulationThreads && !SteppedSines::HasFastPath() ? 2 : 1;
   const auto left = [&] {
     ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, writeL, sampleRate, lush, modulationThreads,
                   cancelled);

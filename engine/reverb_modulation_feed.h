@@ -1,11 +1,11 @@
 // A reverb channel's delay-line modulation, worked out on threads of their
 // own, up to kPiecesAhead pieces ahead of the kernel that reads it. The
-// modulation's sines are about two thirds of the work of a reverb channel
-// and do not depend on the signal, so the kernel's long chain of dependent
-// steps runs beside them instead of after them. With two threads the pieces
-// alternate between them, so the sines keep ahead of the kernel instead of
-// just keeping up with it. The offsets are the same as the kernel's own, bit
-// for bit.
+// modulation's sines are a large share of the work of a reverb channel (two
+// thirds where they all come from the C library) and do not depend on the
+// signal, so the kernel's long chain of dependent steps runs beside them
+// instead of after them. With two threads the pieces alternate between them,
+// so library sines keep ahead of the kernel instead of just keeping up with
+// it. The offsets are the same as the kernel's own, bit for bit.
 #pragma once
 
 #include "engine/matrix_verb.h"
