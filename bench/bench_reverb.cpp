@@ -1,8 +1,9 @@
 // The matrix reverb alone at Lush 0.4 and 48 kHz: one second of stereo audio,
-// and the reverb stage of a full render of the 1 s benchmark hit (the hit and
-// five seconds of room for its tail), with the channels on one thread and on
-// two; and one channel's delay-line modulation, against the plain loop of
-// std::sin it replaces.
+// the reverb stage of a full render of the 1 s benchmark hit and of a 30 s
+// sample (the sample and five seconds of room for its tail), with the
+// channels on one thread, on two, and with the feed threads; and one
+// channel's delay-line modulation, against the plain loop of std::sin it
+// replaces.
 #include "bench/bench_support.h"
 #include "engine/matrix_verb.h"
 #include "engine/reverb.h"
@@ -49,14 +50,16 @@ void BM_ReverbOneSecond48kStereo(benchmark::State& state)
 
 BENCHMARK(BM_ReverbOneSecond48kStereo)->Unit(benchmark::kMillisecond);
 
-// Arg: threads the reverb may use (1, 2 or 4).
-void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
+// The reverb stage of a full render of a sample (the sample and five seconds
+// of room for its tail); state.range(0): threads the reverb may use (1, 2
+// or 4).
+void ReverbStageOfSample(benchmark::State& state, double seconds, bool decaying)
 {
   const auto threads = state.range(0) == 1   ? mokan::EReverbThreads::kOne
                        : state.range(0) == 2 ? mokan::EReverbThreads::kTwo
                                              : mokan::EReverbThreads::kFour;
   constexpr double kRate = 48000.0;
-  const auto hit = mokan::bench::MakeHit(kRate, 1.0, true);
+  const auto hit = mokan::bench::MakeHit(kRate, seconds, decaying);
   const size_t frames = hit->left.size() + static_cast<size_t>(5.0 * kRate);
   std::vector<float> inL(hit->left);
   std::vector<float> inR(hit->right);
@@ -77,7 +80,22 @@ void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
 }
 
+// The 1 s benchmark hit.
+void BM_ReverbStageOfBenchmarkHit(benchmark::State& state)
+{
+  ReverbStageOfSample(state, 1.0, true);
+}
+
 BENCHMARK(BM_ReverbStageOfBenchmarkHit)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 30 s sample, as in the render measured against the stretch tool.
+void BM_ReverbStageOfThirtySecondSample(benchmark::State& state)
+{
+  ReverbStageOfSample(state, 30.0, false);
+}
+
+BENCHMARK(BM_ReverbStageOfThirtySecondSample)->ArgName("threads")->Arg(4)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // A channel's modulation, 1024 frames a call as the reverb's feed works it

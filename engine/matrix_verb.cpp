@@ -164,25 +164,16 @@ MatrixVerbSetup ComputeMatrixVerbSetup(const AirwindowsMatrixVerbParams& params,
   return s;
 }
 
-struct AirwindowsMatrixVerb::FramePositions
-{
-  bool predelayOn = false;
-  int32_t predelayWrite = 0;
-  int32_t predelayRead = 0;
-  std::array<int32_t, kNumAllpassLines> allpassWrite{}; // lines I..L
-  std::array<int32_t, kNumAllpassLines> allpassRead{};
-  std::array<int32_t, kNumMatrixLines> matrixWrite{}; // lines A..H
-  std::array<int32_t, kNumMatrixLines> matrixRead{};
-};
-
 AirwindowsMatrixVerb::AirwindowsMatrixVerb()
 {
-  for (int line = 0; line < kNumMatrixVerbLines; ++line)
+  for (int line = 0; line < kNumMatrixLines; ++line)
   {
     const size_t elements = static_cast<size_t>(kLinePrimes[line]) * 100 + kLineHeadroom;
     delayLeft[line].assign(elements, 0.0);
     delayRight[line].assign(elements, 0.0);
   }
+  inputLeft.emplace(EMatrixVerbChannel::kLeft);
+  inputRight.emplace(EMatrixVerbChannel::kRight);
 }
 
 AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : AirwindowsMatrixVerb()
@@ -193,6 +184,7 @@ AirwindowsMatrixVerb::AirwindowsMatrixVerb(EMatrixVerbChannel channel) : Airwind
   auto& unused = hasLeft ? delayRight : delayLeft;
   for (std::vector<double>& line : unused)
     std::vector<double>().swap(line);
+  (hasLeft ? inputRight : inputLeft).reset();
 }
 
 namespace {
@@ -208,9 +200,59 @@ uint32_t NextNoise(uint32_t noise)
 
 } // namespace
 
+MatrixVerbInputStage::MatrixVerbInputStage(EMatrixVerbChannel channel)
+  : mNoise(kMatrixVerbNoiseSeeds[channel == EMatrixVerbChannel::kLeft ? 0 : 1])
+{
+  for (int i = 0; i < kNumAllpassLines; ++i)
+    mAllpasses[i].memory.assign(static_cast<size_t>(kLinePrimes[kLineI + i]) * 100 + kLineHeadroom, 0.0);
+  mPredelay.memory.assign(static_cast<size_t>(kLinePrimes[kLineM]) * 100 + kLineHeadroom, 0.0);
+}
+
+void MatrixVerbInputStage::Process(const float* in, size_t numFrames, const MatrixVerbSetup& setup,
+                                   double* values)
+{
+  const MatrixVerbFilterCoefficients& filter = setup.inputFilter;
+  const int32_t predelayLength = setup.lineLengths[kLineM];
+  for (size_t f = 0; f < numFrames; ++f)
+  {
+    double* const frameValues = values + f * kInputStageValues;
+    double x = in[f];
+    if (std::fabs(x) < kSilenceThreshold)
+      x = mNoise * kSilenceNoiseScale;
+    mNoise = NextNoise(mNoise);
+    frameValues[0] = x;
+
+    if (predelayLength > 0)
+    {
+      const int32_t write = mPredelay.position;
+      mPredelay.position = AdvancePosition(mPredelay.position, predelayLength);
+      mPredelay.memory[write] = x;
+      x = mPredelay.memory[mPredelay.position];
+    }
+
+    // The input lowpass, in transposed direct form II.
+    const double filtered = filter.a0 * x + mFilterState1;
+    mFilterState1 = filter.a1 * x - filter.b1 * filtered + mFilterState2;
+    mFilterState2 = filter.a2 * x - filter.b2 * filtered;
+    const double sine = std::sin(filtered * setup.wet);
+
+    // Four diffusing allpasses, all fed with the same signal.
+    for (int i = 0; i < kNumAllpassLines; ++i)
+    {
+      Line& line = mAllpasses[i];
+      const int32_t write = line.position;
+      line.position = AdvancePosition(line.position, setup.lineLengths[kLineI + i]);
+      const double delayed = line.memory[line.position];
+      const double stored = sine - 0.5 * delayed;
+      line.memory[write] = stored;
+      frameValues[1 + i] = 0.5 * stored + delayed;
+    }
+  }
+}
+
 template <bool kLeft>
-void AirwindowsMatrixVerb::processChannelBlock(const float* in, float* out, size_t count,
-                                               const MatrixVerbSetup& setup, const FramePositions* positions,
+void AirwindowsMatrixVerb::processChannelBlock(const double* inputStage, float* out, size_t count,
+                                               const MatrixVerbSetup& setup, const BlockPositions& positions,
                                                const double* modulation)
 {
   auto& delay = kLeft ? delayLeft : delayRight;
@@ -231,66 +273,30 @@ void AirwindowsMatrixVerb::processChannelBlock(const float* in, float* out, size
     return y;
   };
 
-  // A frame goes through three stages: the input (predelay, input lowpass,
-  // sine, diffusing allpasses), the matrix, and the output (arcsine, output
-  // lowpass, dither). The matrix takes only the allpass outputs from the
-  // input stage and gives only its filtered sum to the output stage, and each
-  // stage keeps state of its own, so each stage runs over the whole block
-  // before the next: the same steps in the same order for every value, but
-  // the independent sines and arcsines of neighbouring frames can overlap in
-  // the processor instead of waiting for each frame's chain.
-  std::array<double, kBlockFrames> dryBlock;
-  std::array<std::array<double, kNumAllpassLines>, kBlockFrames> allpassBlock;
+  // After the input stage (inputStage), a frame goes through the matrix and
+  // the output (arcsine, output lowpass, dither). The matrix gives only its
+  // filtered sum to the output stage, and each stage keeps state of its own,
+  // so each runs over the whole block before the next: the same steps in the
+  // same order for every value, but the independent arcsines of neighbouring
+  // frames can overlap in the processor instead of waiting for each frame's
+  // chain.
   std::array<double, kBlockFrames> matrixOutBlock;
-
-  // The noise steps once per frame, in the output stage; the input stage
-  // reads the value each frame starts with.
-  uint32_t frameNoise = noise;
-  for (size_t f = 0; f < count; ++f)
-  {
-    const FramePositions& p = positions[f];
-    double x = in[f];
-    if (std::fabs(x) < kSilenceThreshold)
-      x = frameNoise * kSilenceNoiseScale;
-    frameNoise = NextNoise(frameNoise);
-    dryBlock[f] = x;
-
-    if (p.predelayOn)
-    {
-      std::vector<double>& predelayLine = delay[kLineM];
-      predelayLine[p.predelayWrite] = x;
-      x = predelayLine[p.predelayRead];
-    }
-
-    const double filtered = runFilter(inputFilter, x);
-    const double sine = std::sin(filtered * setup.wet);
-
-    // Four diffusing allpasses, all fed with the same signal.
-    for (int i = 0; i < kNumAllpassLines; ++i)
-    {
-      std::vector<double>& line = delay[kLineI + i];
-      const double delayed = line[p.allpassRead[i]];
-      const double stored = sine - 0.5 * delayed;
-      line[p.allpassWrite[i]] = stored;
-      allpassBlock[f][i] = 0.5 * stored + delayed;
-    }
-  }
 
   const double crossmodAmount = std::fabs(setup.crossmod);
   const double regen = setup.regen;
   for (size_t f = 0; f < count; ++f)
   {
-    const FramePositions& p = positions[f];
     const double* frameModulation = modulation + f * kNumMatrixLines;
-    const double apI = allpassBlock[f][0];
-    const double apJ = allpassBlock[f][1];
-    const double apK = allpassBlock[f][2];
-    const double apL = allpassBlock[f][3];
+    const double* const allpasses = inputStage + f * kInputStageValues + 1;
+    const double apI = allpasses[0];
+    const double apJ = allpasses[1];
+    const double apK = allpasses[2];
+    const double apL = allpasses[3];
 
     // Each matrix line takes one allpass output plus its own feedback of the previous frame.
     const std::array<double, kNumMatrixLines> feed{apL, apK, apJ, apI, apI, apJ, apK, apL};
     for (int i = 0; i < kNumMatrixLines; ++i)
-      delay[kLineA + i][p.matrixWrite[i]] = feed[i] + matrix[i].feedback;
+      delay[kLineA + i][positions[i][f]] = feed[i] + matrix[i].feedback;
 
     // Modulated, linearly interpolated taps, blended with each line's oldest sample.
     std::array<double, kNumMatrixLines> o{};
@@ -298,7 +304,7 @@ void AirwindowsMatrixVerb::processChannelBlock(const float* in, float* out, size
     {
       const std::vector<double>& line = delay[kLineA + i];
       const int32_t cycle = lines[kLineA + i].length + 1;
-      const int32_t oldest = p.matrixRead[i];
+      const int32_t oldest = positions[i][f + 1];
       const double offset = frameModulation[i];
       const int32_t w = oldest + static_cast<int32_t>(offset);
       const double fraction = offset - std::floor(offset);
@@ -327,7 +333,7 @@ void AirwindowsMatrixVerb::processChannelBlock(const float* in, float* out, size
   for (size_t f = 0; f < count; ++f)
   {
     const double shaped = runFilter(outputFilter, std::asin(matrixOutBlock[f]));
-    double value = setup.wet == 1.0 ? shaped : shaped + dryBlock[f] * (1.0 - setup.wet);
+    double value = setup.wet == 1.0 ? shaped : shaped + inputStage[f * kInputStageValues] * (1.0 - setup.wet);
 
     // Dither scaled to the output's single-precision exponent.
     const int exponent = FloatExponent(static_cast<float>(value));
@@ -348,35 +354,40 @@ void AirwindowsMatrixVerb::applySetup(const MatrixVerbSetup& setup)
     f.b1 = c.b1;
     f.b2 = c.b2;
   };
-  storeFilter(inputFilter, kInputFilterQ, setup.inputFilter);
   storeFilter(matrixFilter, kMatrixFilterQ, setup.matrixFilter);
   storeFilter(outputFilter, kOutputFilterQ, setup.outputFilter);
-  for (int line = 0; line < kNumMatrixVerbLines; ++line)
-    lines[line].length = setup.lineLengths[line];
+  for (int line = 0; line < kNumMatrixLines; ++line)
+    lines[line].length = setup.lineLengths[kLineA + line];
 }
 
-void AirwindowsMatrixVerb::advanceFrame(FramePositions& positions)
+void AirwindowsMatrixVerb::advanceBlock(size_t count, BlockPositions& positions)
 {
-  if (positions.predelayOn)
-  {
-    Line& predelay = lines[kLineM];
-    positions.predelayWrite = predelay.position;
-    positions.predelayRead = AdvancePosition(predelay.position, predelay.length);
-    predelay.position = positions.predelayRead;
-  }
-  for (int i = 0; i < kNumAllpassLines; ++i)
-  {
-    Line& line = lines[kLineI + i];
-    positions.allpassWrite[i] = line.position;
-    positions.allpassRead[i] = AdvancePosition(line.position, line.length);
-    line.position = positions.allpassRead[i];
-  }
+  // Line by line: each line's positions are one short chain of its own.
   for (int i = 0; i < kNumMatrixLines; ++i)
   {
     Line& line = lines[kLineA + i];
-    positions.matrixWrite[i] = line.position;
-    positions.matrixRead[i] = AdvancePosition(line.position, line.length);
-    line.position = positions.matrixRead[i];
+    std::array<int32_t, kBlockFrames + 1>& at = positions[i];
+    int32_t position = line.position;
+    at[0] = position;
+    size_t f = 0;
+    while (f < count)
+    {
+      if (position >= line.length || position < -1)
+      {
+        // The step AdvancePosition makes at the end of the line.
+        position = AdvancePosition(position, line.length);
+        at[++f] = position;
+        continue;
+      }
+      // Below the end a line moves on one element a frame: a run of steps
+      // with no chain between them.
+      const size_t run = std::min(count - f, static_cast<size_t>(line.length - position));
+      for (size_t k = 1; k <= run; ++k)
+        at[f + k] = position + static_cast<int32_t>(k);
+      position += static_cast<int32_t>(run);
+      f += run;
+    }
+    line.position = position;
   }
 }
 
@@ -418,29 +429,30 @@ void MatrixVerbModulation::Advance(size_t numFrames, const MatrixVerbSetup& setu
 template <bool kRunLeft, bool kRunRight>
 void AirwindowsMatrixVerb::processFrames(const float* inL, const float* inR, float* outL, float* outR,
                                          size_t numFrames, const AirwindowsMatrixVerbParams& params,
-                                         const double* modulation)
+                                         const double* modulation, const double* inputStage)
 {
   const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, sampleRate);
   applySetup(setup);
 
-  // The modulation does not depend on the signal: the taps' offsets of a
-  // block of frames are worked out first, in a loop of independent sines
-  // the processor can overlap (or elsewhere altogether), and the frame loop,
-  // one long chain of dependent steps, only reads them. The values are the
-  // same either way. So are the line positions, which both channels share.
+  // The modulation does not depend on the signal, and the input stage not
+  // on the rest of the kernel: for a block of frames both are worked out
+  // first (or elsewhere altogether), the modulation in a loop of independent
+  // sines the processor can overlap, and the matrix, one long chain of
+  // dependent steps, only reads them. The values are the same either way.
+  // So are the matrix lines' positions, which both channels share.
   std::array<double, kBlockFrames * kNumMatrixLines> offsetsL;
   std::array<double, kBlockFrames * kNumMatrixLines> offsetsR;
-  std::array<FramePositions, kBlockFrames> positions;
-  for (FramePositions& p : positions)
-    p.predelayOn = lines[kLineM].length > 0;
+  std::array<double, kBlockFrames * kInputStageValues> inputL;
+  std::array<double, kBlockFrames * kInputStageValues> inputR;
+  BlockPositions positions;
   for (size_t start = 0; start < numFrames; start += kBlockFrames)
   {
     const size_t count = std::min(kBlockFrames, numFrames - start);
-    const double* blockL = offsetsL.data();
-    const double* blockR = offsetsR.data();
+    const double* blockOffsetsL = offsetsL.data();
+    const double* blockOffsetsR = offsetsR.data();
     if (modulation != nullptr)
     {
-      blockL = blockR = modulation + start * kNumMatrixLines;
+      blockOffsetsL = blockOffsetsR = modulation + start * kNumMatrixLines;
     }
     else
     {
@@ -449,12 +461,24 @@ void AirwindowsMatrixVerb::processFrames(const float* inL, const float* inR, flo
       if constexpr (kRunRight)
         modulationRight.Advance(count, setup, offsetsR.data());
     }
-    for (size_t i = 0; i < count; ++i)
-      advanceFrame(positions[i]);
+    const double* blockInputL = inputL.data();
+    const double* blockInputR = inputR.data();
+    if (inputStage != nullptr)
+    {
+      blockInputL = blockInputR = inputStage + start * kInputStageValues;
+    }
+    else
+    {
+      if constexpr (kRunLeft)
+        inputLeft->Process(inL + start, count, setup, inputL.data());
+      if constexpr (kRunRight)
+        inputRight->Process(inR + start, count, setup, inputR.data());
+    }
+    advanceBlock(count, positions);
     if constexpr (kRunLeft)
-      processChannelBlock<true>(inL + start, outL + start, count, setup, positions.data(), blockL);
+      processChannelBlock<true>(blockInputL, outL + start, count, setup, positions, blockOffsetsL);
     if constexpr (kRunRight)
-      processChannelBlock<false>(inR + start, outR + start, count, setup, positions.data(), blockR);
+      processChannelBlock<false>(blockInputR, outR + start, count, setup, positions, blockOffsetsR);
   }
 }
 
@@ -478,6 +502,16 @@ void AirwindowsMatrixVerb::ProcessChannel(const float* in, float* out, size_t nu
     processFrames<true, false>(in, nullptr, out, nullptr, numFrames, params, modulation);
   else if (hasRight && !hasLeft)
     processFrames<false, true>(nullptr, in, nullptr, out, numFrames, params, modulation);
+}
+
+void AirwindowsMatrixVerb::ProcessChannelWithInputStage(const double* inputStage, float* out, size_t numFrames,
+                                                        const AirwindowsMatrixVerbParams& params,
+                                                        const double* modulation)
+{
+  if (hasLeft && !hasRight)
+    processFrames<true, false>(nullptr, nullptr, out, nullptr, numFrames, params, modulation, inputStage);
+  else if (hasRight && !hasLeft)
+    processFrames<false, true>(nullptr, nullptr, nullptr, out, numFrames, params, modulation, inputStage);
 }
 
 } // namespace mokan

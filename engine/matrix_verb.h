@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace mokan {
@@ -47,6 +48,8 @@ inline constexpr int kNumMatrixLines = 8;
 static_assert(kNumMatrixLines == SteppedSines::kCount, "one stepped sine per matrix line");
 inline constexpr int kNumAllpassLines = 4;
 inline constexpr int32_t kMaxPredelayLength = 3110;
+// Where each channel's noise generator starts (left, right).
+inline constexpr std::array<uint32_t, 2> kMatrixVerbNoiseSeeds{17, 29};
 
 struct MatrixVerbFilterCoefficients
 {
@@ -106,6 +109,38 @@ private:
   SteppedSines mSines;
 };
 
+// What the input stage hands the rest of the kernel for each frame: the
+// frame's input as the kernel reads it (silence replaced by a tiny noise),
+// then the outputs of the four diffusing allpasses.
+inline constexpr int kInputStageValues = 1 + kNumAllpassLines;
+
+// The input stage of one channel of the kernel: the input, the predelay, the
+// input lowpass, the sine and the diffusing allpasses (lines I..M). Nothing
+// in it depends on the rest of the kernel, so it can be worked out ahead of
+// it, on another thread; its state is its own.
+class MatrixVerbInputStage
+{
+public:
+  explicit MatrixVerbInputStage(EMatrixVerbChannel channel);
+
+  // Runs numFrames frames of in through the stage with setup and writes
+  // kInputStageValues per frame to values.
+  void Process(const float* in, size_t numFrames, const MatrixVerbSetup& setup, double* values);
+
+private:
+  struct Line
+  {
+    std::vector<double> memory;
+    int32_t position = 1;
+  };
+
+  std::array<Line, kNumAllpassLines> mAllpasses; // lines I..L
+  Line mPredelay;                                // line M
+  double mFilterState1 = 0.0;
+  double mFilterState2 = 0.0;
+  uint32_t mNoise;
+};
+
 class AirwindowsMatrixVerb
 {
 public:
@@ -135,6 +170,14 @@ public:
   void ProcessChannel(const float* in, float* out, size_t numFrames, const AirwindowsMatrixVerbParams& params,
                       const double* modulation);
 
+  // The same with the input stage worked out elsewhere as well: inputStage
+  // holds these frames' values from a MatrixVerbInputStage of the kernel's
+  // channel that has processed the input with the same setup, frame for
+  // frame, since the kernel's first frame; modulation as above (not null).
+  // A kernel is run either this way or another from its start.
+  void ProcessChannelWithInputStage(const double* inputStage, float* out, size_t numFrames,
+                                    const AirwindowsMatrixVerbParams& params, const double* modulation);
+
   double sampleRate = 44100.0; // Hz; set before processing
 
 private:
@@ -154,7 +197,7 @@ private:
     double rightState2 = 0.0;
   };
 
-  // Read/write position and current length of a line, shared by both channels.
+  // Read/write position and current length of a matrix line, shared by both channels.
   struct Line
   {
     int32_t position = 1;
@@ -166,42 +209,49 @@ private:
     double feedback = 0.0;
   };
 
-  // Positions of one frame, worked out once and used by both channels.
-  struct FramePositions;
-
-  // Stores the filter coefficients and line lengths of a processing call's setup.
-  void applySetup(const MatrixVerbSetup& setup);
-  // Moves every line on by one frame; records where this frame reads and writes.
-  void advanceFrame(FramePositions& positions);
-  // Runs frames of the channels the kernel was made for, with the kernel's
-  // own modulation, or for one channel with the offsets in modulation when
-  // that is not null.
-  template <bool kRunLeft, bool kRunRight>
-  void processFrames(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
-                     const AirwindowsMatrixVerbParams& params, const double* modulation = nullptr);
-
   // Frames processed together: the block of one call of processChannelBlock.
   static constexpr size_t kBlockFrames = 128;
 
-  // count frames (at most kBlockFrames) of one channel, from the input
-  // samples to the dithered outputs, with each frame's positions and its tap
-  // offsets of lines A..H (kNumMatrixLines per frame).
-  template <bool kLeft>
-  void processChannelBlock(const float* in, float* out, size_t count, const MatrixVerbSetup& setup,
-                           const FramePositions* positions, const double* modulation);
+  // Where each matrix line stands at each frame of a block, worked out once
+  // and used by both channels: frame f writes at [line][f] and reads its
+  // oldest element at [line][f + 1], where the line moves on to.
+  using BlockPositions = std::array<std::array<int32_t, kBlockFrames + 1>, kNumMatrixLines>;
 
-  Filter inputFilter;
+  // Stores the filter coefficients and line lengths of a processing call's setup.
+  void applySetup(const MatrixVerbSetup& setup);
+  // Moves every matrix line on by count frames (at most kBlockFrames),
+  // recording where it stands at each.
+  void advanceBlock(size_t count, BlockPositions& positions);
+  // Runs frames of the channels the kernel was made for, with the kernel's
+  // own modulation and input stages, or for one channel with the offsets in
+  // modulation when that is not null, and the input stage's values in
+  // inputStage when that is not null.
+  template <bool kRunLeft, bool kRunRight>
+  void processFrames(const float* inL, const float* inR, float* outL, float* outR, size_t numFrames,
+                     const AirwindowsMatrixVerbParams& params, const double* modulation = nullptr,
+                     const double* inputStage = nullptr);
+
+  // count frames (at most kBlockFrames) of one channel, from the input
+  // stage's values (kInputStageValues per frame) to the dithered outputs,
+  // with each frame's positions and its tap offsets of lines A..H
+  // (kNumMatrixLines per frame).
+  template <bool kLeft>
+  void processChannelBlock(const double* inputStage, float* out, size_t count, const MatrixVerbSetup& setup,
+                           const BlockPositions& positions, const double* modulation);
+
   Filter matrixFilter;
   Filter outputFilter;
-  std::array<std::vector<double>, kNumMatrixVerbLines> delayLeft;
-  std::array<std::vector<double>, kNumMatrixVerbLines> delayRight;
-  std::array<Line, kNumMatrixVerbLines> lines;
+  std::array<std::vector<double>, kNumMatrixLines> delayLeft;
+  std::array<std::vector<double>, kNumMatrixLines> delayRight;
+  std::array<Line, kNumMatrixLines> lines;
   std::array<MatrixLine, kNumMatrixLines> matrixLeft;
   std::array<MatrixLine, kNumMatrixLines> matrixRight;
   MatrixVerbModulation modulationLeft{EMatrixVerbChannel::kLeft};
   MatrixVerbModulation modulationRight{EMatrixVerbChannel::kRight};
-  uint32_t noiseLeft = 17;
-  uint32_t noiseRight = 29;
+  std::optional<MatrixVerbInputStage> inputLeft;  // for the channels the kernel is made for
+  std::optional<MatrixVerbInputStage> inputRight;
+  uint32_t noiseLeft = kMatrixVerbNoiseSeeds[0];
+  uint32_t noiseRight = kMatrixVerbNoiseSeeds[1];
   bool hasLeft = true;  // the left channel's delay memory is allocated
   bool hasRight = true; // the right channel's delay memory is allocated
 };

@@ -2,6 +2,7 @@
 
 #include "engine/matrix_verb.h"
 #include "engine/parallel_pair.h"
+#include "engine/reverb_input_feed.h"
 #include "engine/reverb_modulation_feed.h"
 #include "engine/stepped_sines.h"
 
@@ -28,10 +29,11 @@ static_assert(kFramesPerPiece % kModulationPiece == 0, "a piece is made of whole
 // thread: starting a thread would cost more than it saves.
 constexpr size_t kMinFramesForModulationThread = 4 * kFramesPerPiece;
 // Two channels and their two modulations; with more cores, each channel's
-// modulation on two threads where its sines come from the C library alone
-// (where they are rotated, one thread keeps ahead of the kernel).
+// input stage on a thread of its own as well, and its modulation on two
+// threads where its sines come from the C library alone (where they are
+// rotated, one thread keeps ahead of the kernel).
 constexpr unsigned kCoresForModulationThreads = 4;
-constexpr unsigned kCoresForTwoModulationThreads = 6;
+constexpr unsigned kCoresForMoreFeedThreads = 6;
 
 // Memory ranges [a, a + aCount) and [b, b + bCount) of floats overlap.
 bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
@@ -45,13 +47,21 @@ bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
 // belong at frame offset of the output.
 using PieceWriter = std::function<void(size_t offset, const float* piece, size_t count)>;
 
+// How a reverb channel's work is spread over threads.
+struct ChannelThreads
+{
+  int modulation = 0;       // threads working out the modulation (none: the kernel does)
+  bool inputStage = false;  // a thread working out the input stage, beside the modulation's
+};
+
 // One channel of a reverb call: the input followed by tailFrames frames of
 // silence, through a one-channel kernel and the dry/wet mix, a piece at a
-// time, its modulation worked out on modulationThreads threads of its own
-// (none: by the kernel itself). Each piece goes to write in order. Stops,
-// leaving the output unfinished, once cancelled answers true.
+// time, its modulation and input stage worked out on threads of their own
+// where threads says so (else by the kernel itself). Each piece goes to
+// write in order. Stops, leaving the output unfinished, once cancelled
+// answers true.
 void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames, size_t tailFrames,
-                   const PieceWriter& write, double sampleRate, float lush, int modulationThreads,
+                   const PieceWriter& write, double sampleRate, float lush, ChannelThreads threads,
                    const CancelCheck& cancelled)
 {
   // A fresh kernel per call: every render starts from silence with the same
@@ -59,16 +69,21 @@ void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames,
   AirwindowsMatrixVerb kernel(channel);
   kernel.sampleRate = sampleRate > 1.0 ? sampleRate : 44100.0;
   const AirwindowsMatrixVerbParams params = MatrixVerbParamsForLush(lush);
+  const MatrixVerbSetup setup = ComputeMatrixVerbSetup(params, kernel.sampleRate);
   const size_t total = inFrames + tailFrames;
   std::optional<ReverbModulationFeed> modulation;
-  if (modulationThreads > 0 && total >= kMinFramesForModulationThread)
-    modulation.emplace(channel, ComputeMatrixVerbSetup(params, kernel.sampleRate), total, modulationThreads);
+  if (threads.modulation > 0 && total >= kMinFramesForModulationThread)
+    modulation.emplace(channel, setup, total, threads.modulation);
   const bool fed = modulation.has_value() && modulation->HasThread();
+  std::optional<ReverbInputFeed> inputStage;
+  if (fed && threads.inputStage)
+    inputStage.emplace(channel, setup, in, inFrames, total);
+  const bool inputFed = inputStage.has_value() && inputStage->HasThread();
   // The kernel delivers the reverb alone; the dry signal falls to half at
   // full Lush while the reverb comes in at three times Lush.
   const float dryGain = 1.0f - 0.5f * lush;
 
-  std::array<float, kFramesPerPiece> dryPiece;
+  std::array<float, kFramesPerPiece> silence;
   std::array<float, kFramesPerPiece> wetPiece;
   // The kernel's state carries from one call to the next, so running it in
   // pieces gives exactly the output of one call over the whole buffer.
@@ -77,22 +92,17 @@ void ReverbChannel(EMatrixVerbChannel channel, const float* in, size_t inFrames,
     if (cancelled())
       return;
     const size_t count = std::min(kFramesPerPiece, total - done);
-    const float* dry = dryPiece.data();
-    if (done + count <= inFrames)
-    {
-      dry = in + done;
-    }
-    else
-    {
-      // The piece reaches into the silence after the input.
-      const size_t fromInput = done < inFrames ? inFrames - done : 0;
-      if (fromInput > 0)
-        std::copy_n(in + done, fromInput, dryPiece.begin());
-      std::fill(dryPiece.begin() + fromInput, dryPiece.begin() + count, 0.0f);
-    }
+    const float* dry = InputOrSilence(in, inFrames, done, count, silence.data());
     for (size_t sub = 0; sub < count; sub += kModulationPiece)
-      kernel.ProcessChannel(dry + sub, wetPiece.data() + sub, std::min(kModulationPiece, count - sub), params,
-                            fed ? modulation->NextPiece() : nullptr);
+    {
+      const size_t subCount = std::min(kModulationPiece, count - sub);
+      if (inputFed)
+        kernel.ProcessChannelWithInputStage(inputStage->NextPiece(), wetPiece.data() + sub, subCount, params,
+                                            modulation->NextPiece());
+      else
+        kernel.ProcessChannel(dry + sub, wetPiece.data() + sub, subCount, params,
+                              fed ? modulation->NextPiece() : nullptr);
+    }
     for (size_t i = 0; i < count; ++i)
       wetPiece[i] = dry[i] * dryGain + (wetPiece[i] * lush) * 3.0f;
     write(done, wetPiece.data(), count);
@@ -106,15 +116,19 @@ void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, 
                     const CancelCheck& cancelled)
 {
   const unsigned cores = std::thread::hardware_concurrency();
-  int modulationThreads = 0;
+  ChannelThreads channelThreads;
   if (threads == EReverbThreads::kFour && cores >= kCoresForModulationThreads)
-    modulationThreads = cores >= kCoresForTwoModulationThreads && !SteppedSines::HasFastPath() ? 2 : 1;
+  {
+    const bool more = cores >= kCoresForMoreFeedThreads;
+    channelThreads.modulation = more && !SteppedSines::HasFastPath() ? 2 : 1;
+    channelThreads.inputStage = more;
+  }
   const auto left = [&] {
-    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, writeL, sampleRate, lush, modulationThreads,
+    ReverbChannel(EMatrixVerbChannel::kLeft, inL, inFrames, tailFrames, writeL, sampleRate, lush, channelThreads,
                   cancelled);
   };
   const auto right = [&] {
-    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, writeR, sampleRate, lush, modulationThreads,
+    ReverbChannel(EMatrixVerbChannel::kRight, inR, inFrames, tailFrames, writeR, sampleRate, lush, channelThreads,
                   cancelled);
   };
   if (threads != EReverbThreads::kOne)

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -270,6 +271,39 @@ __attribute__((target("avx2,fma"))) inline int RotateFour(FourLanes& l, Rotation
   return _mm256_movemask_pd(unsure);
 }
 
+// Frames rotated before the values left to std::sin are filled in.
+constexpr size_t kChunkFrames = 256;
+
+// The phases of a chunk's frames and, per frame, the lanes (bits) whose
+// value std::sin gives.
+struct ChunkUnsure
+{
+  std::array<double, kChunkFrames * kCount> phases;
+  std::array<uint8_t, kChunkFrames> lanes;
+};
+
+// Fills in the values of a chunk the rotation left to std::sin. Apart from
+// the rotation's loop, which so keeps its state in registers and has no
+// branch that depends on the values.
+void FillUnsure(const ChunkUnsure& unsure, size_t numFrames, double depth, double* out)
+{
+  // Their places first, gathered without a branch per lane (which lanes
+  // they are is as good as random), then one call after another.
+  std::array<uint16_t, kChunkFrames * kCount> places;
+  size_t count = 0;
+  for (size_t frame = 0; frame < numFrames; ++frame)
+  {
+    const unsigned lanes = unsure.lanes[frame];
+    for (unsigned lane = 0; lane < kCount; ++lane)
+    {
+      places[count] = static_cast<uint16_t>(frame * kCount + lane);
+      count += (lanes >> lane) & 1u;
+    }
+  }
+  for (size_t i = 0; i < count; ++i)
+    out[places[i]] = (std::sin(unsure.phases[places[i]]) + 1.0) * depth;
+}
+
 __attribute__((target("avx2,fma"))) void RotateFrames(Rotation& r, Values& phases, const Values& steps,
                                                       size_t numFrames, double depth, double* out)
 {
@@ -278,18 +312,20 @@ __attribute__((target("avx2,fma"))) void RotateFrames(Rotation& r, Values& phase
   FourLanes low = Load(r, phases, steps, 0);
   FourLanes high = Load(r, phases, steps, 4);
   const __m256d depths = _mm256_set1_pd(depth);
-  for (size_t frame = 0; frame < numFrames; ++frame)
+  ChunkUnsure unsure;
+  for (size_t chunk = 0; chunk < numFrames; chunk += kChunkFrames)
   {
-    double* const frameOut = out + frame * kCount;
-    const int unsure = RotateFour(low, r, depths, frameOut) | (RotateFour(high, r, depths, frameOut) << 4);
-    if (unsure != 0)
+    const size_t count = std::min(kChunkFrames, numFrames - chunk);
+    double* const chunkOut = out + chunk * kCount;
+    for (size_t frame = 0; frame < count; ++frame)
     {
-      for (int i = 0; i < kCount; ++i)
-      {
-        if ((unsure & (1 << i)) != 0)
-          frameOut[i] = (std::sin(i < 4 ? low.phase[i] : high.phase[i - 4]) + 1.0) * depth;
-      }
+      double* const frameOut = chunkOut + frame * kCount;
+      const int lanes = RotateFour(low, r, depths, frameOut) | (RotateFour(high, r, depths, frameOut) << 4);
+      unsure.lanes[frame] = static_cast<uint8_t>(lanes);
+      _mm256_storeu_pd(unsure.phases.data() + frame * kCount, low.phase);
+      _mm256_storeu_pd(unsure.phases.data() + frame * kCount + 4, high.phase);
     }
+    FillUnsure(unsure, count, depth, chunkOut);
   }
   Store(low, r, phases);
   Store(high, r, phases);

@@ -3,6 +3,7 @@
 // the bits of the stereo kernel on one thread.
 #include "engine/matrix_verb.h"
 #include "engine/reverb.h"
+#include "engine/reverb_input_feed.h"
 #include "engine/reverb_modulation_feed.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,50 @@ TEST(ReverbThreads, ModulationWorkedOutElsewhereGivesTheSameBits)
       fed.ProcessChannel(input.data() + done, actual.data() + done, count, params, offsets.data());
     }
     EXPECT_TRUE(BitIdentical(actual, expected)) << (channel == EMatrixVerbChannel::kLeft ? "left" : "right");
+  }
+}
+
+// A kernel given its input stage and its modulation from the feeds, which
+// work them out on threads of their own, gives the bits of a kernel that
+// works both out itself: every control in use (the predelay included), the
+// input ending inside a piece and silence after it, which the input feed
+// makes itself.
+TEST(ReverbThreads, InputStageAndModulationFromTheFeedsGiveTheSameBits)
+{
+  using mokan::ReverbInputFeed;
+  constexpr size_t kPiece = ReverbInputFeed::kPieceFrames;
+  static_assert(kPiece == mokan::ReverbModulationFeed::kPieceFrames);
+  constexpr size_t kInput = 10 * kPiece + 300;
+  constexpr size_t kTotal = 45 * kPiece + 17;
+  const Stereo in = Hit(kInput, 5000);
+  const AirwindowsMatrixVerbParams params{0.6f, 0.3f, 0.7f, 0.4f, 0.8f, 0.2f, 0.5f, 0.7f};
+  const mokan::MatrixVerbSetup setup = mokan::ComputeMatrixVerbSetup(params, 48000.0);
+  for (const EMatrixVerbChannel channel : {EMatrixVerbChannel::kLeft, EMatrixVerbChannel::kRight})
+  {
+    SCOPED_TRACE(channel == EMatrixVerbChannel::kLeft ? "left" : "right");
+    const std::vector<float>& input = channel == EMatrixVerbChannel::kLeft ? in.left : in.right;
+    std::vector<float> padded = input;
+    padded.resize(kTotal, 0.0f);
+    AirwindowsMatrixVerb own(channel);
+    AirwindowsMatrixVerb fed(channel);
+    own.sampleRate = fed.sampleRate = 48000.0;
+    std::vector<float> expected(kTotal);
+    own.ProcessChannel(padded.data(), expected.data(), kTotal, params);
+
+    ReverbInputFeed inputStage(channel, setup, input.data(), kInput, kTotal);
+    mokan::ReverbModulationFeed modulation(channel, setup, kTotal);
+    ASSERT_TRUE(inputStage.HasThread());
+    ASSERT_TRUE(modulation.HasThread());
+    std::vector<float> actual(kTotal);
+    for (size_t done = 0; done < kTotal; done += kPiece)
+    {
+      // A pause lets the feeds fill every slot and sleep.
+      if (done == 2 * kPiece)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      fed.ProcessChannelWithInputStage(inputStage.NextPiece(), actual.data() + done, std::min(kPiece, kTotal - done),
+                                       params, modulation.NextPiece());
+    }
+    EXPECT_TRUE(BitIdentical(actual, expected));
   }
 }
 
