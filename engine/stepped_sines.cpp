@@ -37,7 +37,8 @@ constexpr double kSmallestRotatedSine = 0x1p-20;
 // A rotated value is used when the exact sine is at least this share of a
 // unit in the last place away from halfway between two doubles. The C
 // library's sine rounds wrongly only much nearer to halfway than this
-// (measured: at most 0.016 of a unit over hundreds of millions of phases).
+// (measured: at most 0.016 of a unit, over the 128 million phases of the
+// reverb's sixteen modulation lines in 8 million frames).
 constexpr double kHalfwayMargin = 1.0 / 16.0;
 
 struct DoubleDouble
