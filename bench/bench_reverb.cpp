@@ -51,13 +51,13 @@ void BM_ReverbOneSecond48kStereo(benchmark::State& state)
 BENCHMARK(BM_ReverbOneSecond48kStereo)->Unit(benchmark::kMillisecond);
 
 // The reverb stage of a full render of a sample (the sample and five seconds
-// of room for its tail); state.range(0): threads the reverb may use (1, 2
-// or 4).
+// of room for its tail); state.range(0): the threads the reverb may use (1:
+// one, 2: a thread per channel, 4: and their feed threads).
 void ReverbStageOfSample(benchmark::State& state, double seconds, bool decaying)
 {
   const auto threads = state.range(0) == 1   ? mokan::EReverbThreads::kOne
                        : state.range(0) == 2 ? mokan::EReverbThreads::kTwo
-                                             : mokan::EReverbThreads::kFour;
+                                             : mokan::EReverbThreads::kWithFeeds;
   constexpr double kRate = 48000.0;
   const auto hit = mokan::bench::MakeHit(kRate, seconds, decaying);
   const size_t frames = hit->left.size() + static_cast<size_t>(5.0 * kRate);

@@ -117,7 +117,7 @@ void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, 
 {
   const unsigned cores = std::thread::hardware_concurrency();
   ChannelThreads channelThreads;
-  if (threads == EReverbThreads::kFour && cores >= kCoresForModulationThreads)
+  if (threads == EReverbThreads::kWithFeeds && cores >= kCoresForModulationThreads)
   {
     const bool more = cores >= kCoresForMoreFeedThreads;
     channelThreads.modulation = more && !SteppedSines::HasFastPath() ? 2 : 1;

@@ -40,8 +40,9 @@ enum class EReverbThreads
 {
   kOne, // both channels on the calling thread
   kTwo, // the right channel on a thread of its own, where the machine has more than one core
-  kFour // as kTwo, and each channel's modulation on a thread of its own where it has four cores or more,
-        // on two threads of its own where it has six or more
+  kWithFeeds // as kTwo, and each channel's modulation on a thread of its own where it has four cores or
+             // more; from six, each channel's input stage on one more, and the modulation on two where
+             // its sines come from the C library alone
 };
 
 // Maps Lush onto the matrix reverb kernel's parameters, runs a fresh kernel
@@ -57,7 +58,7 @@ enum class EReverbThreads
 class AirwindowsReverbEngine final : public IReverbEngine
 {
 public:
-  explicit AirwindowsReverbEngine(EReverbThreads threads = EReverbThreads::kFour) : mThreads(threads) {}
+  explicit AirwindowsReverbEngine(EReverbThreads threads = EReverbThreads::kWithFeeds) : mThreads(threads) {}
   ~AirwindowsReverbEngine() override {}
   const char* GetName() const override;
   using IReverbEngine::ProcessStereo;

@@ -168,11 +168,11 @@ TEST(RenderCancel, TheReverbStopsAtItsNextCheck)
   std::vector<float> inL(kFrames, 0.0f), inR(kFrames, 0.0f);
   inL[0] = inR[0] = 1.0f;
 
-  for (const auto threads : {mokan::EReverbThreads::kOne, mokan::EReverbThreads::kTwo, mokan::EReverbThreads::kFour})
+  for (const auto threads : {mokan::EReverbThreads::kOne, mokan::EReverbThreads::kTwo, mokan::EReverbThreads::kWithFeeds})
   {
     SCOPED_TRACE(threads == mokan::EReverbThreads::kOne   ? "one thread"
                  : threads == mokan::EReverbThreads::kTwo ? "two threads"
-                                                          : "two threads and their modulation threads");
+                                                          : "two threads and their feed threads");
     std::vector<float> outL(kFrames, 7.0f), outR(kFrames, 7.0f);
     std::atomic<int> asked{0};
     const CancelCheck cancelFromFifthCheck([&asked] { return ++asked >= 5; });

@@ -97,7 +97,7 @@ TEST(ReverbThreads, TwoThreadsGiveTheBitsOfTheStereoKernelOnOneThread)
     {
       SCOPED_TRACE(std::to_string(rate) + " Hz, Lush " + std::to_string(lush));
       const Stereo expected = StereoKernelReverb(in, rate, lush);
-      ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kFour), expected);
+      ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kWithFeeds), expected);
       ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kTwo), expected);
       ExpectBitIdentical(EngineReverb(in, rate, lush, EReverbThreads::kOne), expected);
     }
