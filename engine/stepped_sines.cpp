@@ -283,8 +283,8 @@ struct ChunkUnsure
   std::array<uint8_t, kChunkFrames> lanes;
 };
 
-// Fills in the values of a chunk the rotation left to std::sin. Apart from
-// the rotation's loop, which so keeps its state in registers and has no
+// Fills in the values of a chunk the rotation left to std::sin. Done after
+// the rotation's loop, so that loop keeps its state in registers and has no
 // branch that depends on the values.
 void FillUnsure(const ChunkUnsure& unsure, size_t numFrames, double depth, double* out)
 {

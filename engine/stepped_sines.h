@@ -1,5 +1,5 @@
 // Sines of eight phases that each grow by a fixed step every frame, exactly
-// as std::sin returns them, at a fraction of its cost.
+// as std::sin returns them, at about half its cost.
 //
 // Each phase's sine and cosine are carried from frame to frame by rotating
 // them through the angle the phase actually moved, in double-double
