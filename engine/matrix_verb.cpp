@@ -13,6 +13,12 @@ namespace {
 // (at most prime x 100); its array has 211 elements of headroom on top.
 constexpr std::array<int32_t, kNumMatrixVerbLines> kLinePrimes{79, 73, 71, 67, 61, 59, 53, 47, 43, 41, 37, 31, 29};
 constexpr int32_t kLineHeadroom = 211;
+// A matrix block reads every frame's taps before it writes any frame's new
+// element, which needs each matrix line (at least the shortest prime x the
+// smallest size of 10 long, plus one) to cycle through more elements than a
+// block's frames and the farthest read past the oldest element together
+// (twice the deepest modulation of 102.7, plus one for the interpolation).
+static_assert(kLinePrimes[kLineH] * 10 + 1 > static_cast<int32_t>(kMatrixBlockFrames) + 2 * 103 + 1);
 
 constexpr double kInputFilterQ = 1.618033988749895;
 constexpr double kMatrixFilterQ = 0.6180339887498949;
@@ -60,18 +66,6 @@ MatrixVerbFilterCoefficients LowpassCoefficients(double k, double q)
 int32_t AdvancePosition(int32_t position, int32_t length)
 {
   return (position >= length || position < -1) ? 0 : position + 1;
-}
-
-// A read index w >= 0 wrapped into a line of `elements` elements: w modulo
-// elements. A modulated read lies at most 2 x 102.7 + 1 elements past the
-// line's oldest element, and a matrix line has at least 471 elements, so one
-// subtraction wraps it without the cost of a division.
-int32_t WrapIndex(int32_t w, int32_t elements)
-{
-  if (w < elements)
-    return w;
-  w -= elements;
-  return w < elements ? w : w % elements;
 }
 
 // The exponent e with value = fraction x 2^e, |fraction| in [0.5, 1), as
@@ -274,61 +268,45 @@ void AirwindowsMatrixVerb::processChannelBlock(const double* inputStage, float* 
   };
 
   // After the input stage (inputStage), a frame goes through the matrix and
-  // the output (arcsine, output lowpass, dither). The matrix gives only its
-  // filtered sum to the output stage, and each stage keeps state of its own,
-  // so each runs over the whole block before the next: the same steps in the
-  // same order for every value, but the independent arcsines of neighbouring
-  // frames can overlap in the processor instead of waiting for each frame's
-  // chain.
-  std::array<double, kBlockFrames> matrixOutBlock;
-
-  const double crossmodAmount = std::fabs(setup.crossmod);
-  const double regen = setup.regen;
-  for (size_t f = 0; f < count; ++f)
+  // the output (arcsine, output lowpass, dither). Within a block no frame
+  // reads a line element another frame of the block writes: a frame writes
+  // just behind its line's oldest element and reads from the oldest element
+  // on, and the line is longer than a block and the reads' reach together.
+  // So the matrix runs as steps over the whole block: every frame's taps are
+  // read, mixed into the sum and the feedback, and only then the block's new
+  // elements written, each frame's from its allpass and the feedback of the
+  // frame before. Each step repeats the same arithmetic frame after frame
+  // (four frames at once where the processor can), the lowpasses' chains of
+  // dependent steps run on their own, and every value is the same as frame
+  // by frame.
+  MatrixTapReads reads;
+  reads.offsets = modulation;
+  reads.blend = setup.blend;
+  for (int i = 0; i < kNumMatrixLines; ++i)
   {
-    const double* frameModulation = modulation + f * kNumMatrixLines;
-    const double* const allpasses = inputStage + f * kInputStageValues + 1;
-    const double apI = allpasses[0];
-    const double apJ = allpasses[1];
-    const double apK = allpasses[2];
-    const double apL = allpasses[3];
-
-    // Each matrix line takes one allpass output plus its own feedback of the previous frame.
-    const std::array<double, kNumMatrixLines> feed{apL, apK, apJ, apI, apI, apJ, apK, apL};
-    for (int i = 0; i < kNumMatrixLines; ++i)
-      delay[kLineA + i][positions[i][f]] = feed[i] + matrix[i].feedback;
-
-    // Modulated, linearly interpolated taps, blended with each line's oldest sample.
-    std::array<double, kNumMatrixLines> o{};
-    for (int i = 0; i < kNumMatrixLines; ++i)
-    {
-      const std::vector<double>& line = delay[kLineA + i];
-      const int32_t cycle = lines[kLineA + i].length + 1;
-      const int32_t oldest = positions[i][f + 1];
-      const double offset = frameModulation[i];
-      const int32_t w = oldest + static_cast<int32_t>(offset);
-      const double fraction = offset - std::floor(offset);
-      const double tap = line[WrapIndex(w, cycle)] * (1.0 - fraction) + line[WrapIndex(w + 1, cycle)] * fraction;
-      o[i] = tap * (1.0 - setup.blend) + line[oldest] * setup.blend;
-    }
-
-    const double oA = o[0] * (1.0 - crossmodAmount) + setup.crossmod * o[4];
-    const double oE = o[4] * (1.0 - crossmodAmount) + setup.crossmod * o[0];
-    const double oB = o[1], oC = o[2], oD = o[3], oF = o[5], oG = o[6], oH = o[7];
-
-    const double sum = (oA + oB + oC + oD + oE + oF + oG + oH) * 0.125;
-
-    matrix[0].feedback = (oA - (oB + oC + oD)) * regen;
-    matrix[1].feedback = (oB - (oA + oC + oD)) * regen;
-    matrix[2].feedback = (oC - (oA + oB + oD)) * regen;
-    matrix[3].feedback = (oD - (oA + oB + oC)) * regen;
-    matrix[4].feedback = (oE - (oF + oG + oH)) * regen;
-    matrix[5].feedback = (oF - (oE + oG + oH)) * regen;
-    matrix[6].feedback = (oG - (oE + oF + oH)) * regen;
-    matrix[7].feedback = (oH - (oE + oF + oG)) * regen;
-
-    matrixOutBlock[f] = std::clamp(runFilter(matrixFilter, sum), -1.0, 1.0);
+    reads.lines[i] = delay[kLineA + i].data();
+    reads.cycles[i] = lines[kLineA + i].length + 1;
+    reads.oldest[i] = positions[i].data() + 1;
   }
+  MatrixBlockValues taps;
+  ReadMatrixTaps(reads, count, taps);
+  std::array<double, kBlockFrames> sums;
+  MatrixBlockValues feedback;
+  MixMatrixTaps(taps, setup.crossmod, setup.regen, count, sums.data(), feedback);
+
+  // Each matrix line takes one allpass output (I..L) plus its own feedback of the frame before.
+  constexpr std::array<int, kNumMatrixLines> kFeedingAllpass{3, 2, 1, 0, 0, 1, 2, 3};
+  for (int i = 0; i < kNumMatrixLines; ++i)
+  {
+    WriteMatrixLine(delay[kLineA + i].data(), positions[i].data(), inputStage + 1 + kFeedingAllpass[i],
+                    kInputStageValues, matrix[i].feedback, feedback[i].data(), count);
+    if (count > 0)
+      matrix[i].feedback = feedback[i][count - 1];
+  }
+
+  std::array<double, kBlockFrames> matrixOutBlock;
+  for (size_t f = 0; f < count; ++f)
+    matrixOutBlock[f] = std::clamp(runFilter(matrixFilter, sums[f]), -1.0, 1.0);
 
   for (size_t f = 0; f < count; ++f)
   {

@@ -5,6 +5,7 @@
 // end. All arithmetic is in double precision, sample by sample.
 #pragma once
 
+#include "engine/matrix_block.h"
 #include "engine/stepped_sines.h"
 
 #include <array>
@@ -44,7 +45,7 @@ enum EMatrixVerbLine : int
   kNumMatrixVerbLines
 };
 
-inline constexpr int kNumMatrixLines = 8;
+inline constexpr int kNumMatrixLines = kMatrixBlockLines;
 static_assert(kNumMatrixLines == SteppedSines::kCount, "one stepped sine per matrix line");
 inline constexpr int kNumAllpassLines = 4;
 inline constexpr int32_t kMaxPredelayLength = 3110;
@@ -210,7 +211,7 @@ private:
   };
 
   // Frames processed together: the block of one call of processChannelBlock.
-  static constexpr size_t kBlockFrames = 128;
+  static constexpr size_t kBlockFrames = kMatrixBlockFrames;
 
   // Where each matrix line stands at each frame of a block, worked out once
   // and used by both channels: frame f writes at [line][f] and reads its

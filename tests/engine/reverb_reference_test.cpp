@@ -114,6 +114,9 @@ TEST(ReverbReferenceTest, KernelWithEveryControlInUseMatchesTheReference)
   const Case cases[] = {
     {"predelay, negative cross-modulation, vibrato, dry share", {0.6f, 0.3f, 0.7f, 0.6f, 0.5f, 0.2f, 0.05f, 0.7f}},
     {"positive cross-modulation, full room", {0.9f, 0.0f, 0.2f, 0.3f, 1.0f, 0.9f, 0.0f, 0.9f}},
+    // The shortest lines and the farthest modulated reads: the closest the
+    // reads of a block of frames come to what the block writes.
+    {"deepest and fastest vibrato, smallest room", {0.5f, 0.1f, 1.0f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f}},
   };
   for (const Case& c : cases)
     for (const auto& [signalName, in] : {std::pair{"impulse", Impulse()}, std::pair{"noise", Noise()}})
