@@ -3,7 +3,7 @@
 // the stretch is by far the largest step of a render and the tool does
 // nothing but stretch (plus reading and writing its files).
 //
-// Each round renders the riser through the engine (full render: region,
+// Each round renders the riser through a new engine (full render: region,
 // reverb, silence trim, reverse, stretch, fades), runs the stretch call alone
 // on the engine's cached reversed buffer, and runs the tool on that buffer
 // written to a float WAV file, stretched by the same ratio; which of render
@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -87,26 +88,35 @@ void BM_RenderAgainstTool(benchmark::State& state)
     return;
   }
 
-  mokan::MokanProcessor engine;
-  engine.setSampleRate(kRate);
-  engine.setBPM(c.bpm, false);
-  engine.setRiserLength(c.beats, false);
-  engine.setStretchQuality(quality, false);
-  mokan::bench::WaitUntilIdle(engine);
+  // Each round renders on an engine of its own, so on a render thread of
+  // its own, as the tool runs in a process of its own: a thread that lives
+  // for the whole run stays on one core, and on a machine whose cores are
+  // not equally fast that would put every round of a run on the same side
+  // of the difference.
+  const auto makeEngine = [&] {
+    auto engine = std::make_unique<mokan::MokanProcessor>();
+    engine->setSampleRate(kRate);
+    engine->setBPM(c.bpm, false);
+    engine->setRiserLength(c.beats, false);
+    engine->setStretchQuality(quality, false);
+    mokan::bench::WaitUntilIdle(*engine);
+    return engine;
+  };
+  std::unique_ptr<mokan::MokanProcessor> engine = makeEngine();
   const auto sample = mokan::bench::MakeHit(kRate, c.seconds, c.decaying);
 
   // One render for the region the stretch works on and its ratio.
-  engine.setSample(sample, 0.0, 0.0);
-  mokan::bench::WaitUntilIdle(engine);
+  engine->setSample(sample, 0.0, 0.0);
+  mokan::bench::WaitUntilIdle(*engine);
   mokan::MokanProcessor::CachedChannel regionL;
   mokan::MokanProcessor::CachedChannel regionR;
-  std::tie(regionL, regionR) = mokan::MokanProcessorTestAccess::Cache(engine);
+  std::tie(regionL, regionR) = mokan::MokanProcessorTestAccess::Cache(*engine);
   if (!regionL || regionL->empty())
   {
     state.SkipWithError("the engine rendered no region");
     return;
   }
-  const mokan::MokanProcessor::Settings settings = engine.settings();
+  const mokan::MokanProcessor::Settings settings = engine->settings();
   const mokan::RiserTiming timing = mokan::ComputeRiserTiming(kRate, c.bpm, c.beats, settings.releaseMs,
                                                               settings.transitionMode,
                                                               static_cast<int>(regionL->size()));
@@ -144,15 +154,19 @@ void BM_RenderAgainstTool(benchmark::State& state)
     if (toolFirst && !runTool())
       break;
 
+    // The last round's engine is gone, and whatever it freed in the
+    // background with it, before this one's render is timed.
+    engine = makeEngine();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int64_t faultsBefore = mokan::bench::ProcessMinorPageFaults();
     const double cpuBefore = mokan::bench::ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
-    engine.setSample(sample, 0.0, 0.0);
-    mokan::bench::WaitUntilIdle(engine);
+    engine->setSample(sample, 0.0, 0.0);
+    mokan::bench::WaitUntilIdle(*engine);
     const double render = SecondsSince(start);
     renderCpu.push_back(mokan::bench::ProcessCpuSeconds() - cpuBefore);
     renderFaults.push_back(static_cast<double>(mokan::bench::ProcessMinorPageFaults() - faultsBefore));
-    benchmark::DoNotOptimize(engine.consumeRiser());
+    benchmark::DoNotOptimize(engine->consumeRiser());
     renders.push_back(render);
     state.SetIterationTime(render);
 
