@@ -30,10 +30,12 @@ static_assert(kFramesPerPiece % kModulationPiece == 0, "a piece is made of whole
 constexpr size_t kMinFramesForModulationThread = 4 * kFramesPerPiece;
 // Two channels and their two modulations; with more cores, each channel's
 // input stage on a thread of its own as well, and its modulation on two
-// threads where its sines come from the C library alone (where they are
-// rotated, one thread keeps ahead of the kernel).
+// threads where its sines come from the C library alone. Where they are
+// rotated, one thread keeps about level with the kernel's four-frame steps;
+// with a core for each, two keep ahead of it.
 constexpr unsigned kCoresForModulationThreads = 4;
 constexpr unsigned kCoresForMoreFeedThreads = 6;
+constexpr unsigned kCoresForTwoModulationThreads = 8;
 
 // Memory ranges [a, a + aCount) and [b, b + bCount) of floats overlap.
 bool Overlap(const float* a, size_t aCount, const float* b, size_t bCount)
@@ -120,7 +122,8 @@ void ReverbChannels(EReverbThreads threads, const float* inL, const float* inR, 
   if (threads == EReverbThreads::kWithFeeds && cores >= kCoresForModulationThreads)
   {
     const bool more = cores >= kCoresForMoreFeedThreads;
-    channelThreads.modulation = more && !SteppedSines::HasFastPath() ? 2 : 1;
+    const bool two = cores >= kCoresForTwoModulationThreads || (more && !SteppedSines::HasFastPath());
+    channelThreads.modulation = two ? 2 : 1;
     channelThreads.inputStage = more;
   }
   const auto left = [&] {

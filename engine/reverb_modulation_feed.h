@@ -4,9 +4,10 @@
 // the C library) and do not depend on the signal, so the kernel's long chain
 // of dependent steps runs beside them instead of after them. With two
 // threads the pieces alternate between them (each advancing its phases over
-// the other's pieces without their sines), so library sines keep ahead of
-// the kernel instead of just keeping up with it. The offsets are the same as
-// the kernel's own, bit for bit.
+// the other's pieces without their sines), so the sines keep ahead of the
+// kernel instead of just keeping up with it; rotated sines then start afresh
+// at each piece, which costs less than the piece saves. The offsets are the
+// same as the kernel's own, bit for bit.
 #pragma once
 
 #include "engine/matrix_verb.h"
