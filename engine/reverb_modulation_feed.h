@@ -5,9 +5,9 @@
 // of dependent steps runs beside them instead of after them. With two
 // threads the pieces alternate between them (each advancing its phases over
 // the other's pieces without their sines), so the sines keep ahead of the
-// kernel instead of just keeping up with it; rotated sines then start afresh
-// at each piece, which costs less than the piece saves. The offsets are the
-// same as the kernel's own, bit for bit.
+// kernel instead of just keeping up with it (rotated sines turn their state
+// over a skipped piece in one step). The offsets are the same as the
+// kernel's own, bit for bit.
 #pragma once
 
 #include "engine/matrix_verb.h"

@@ -207,6 +207,33 @@ __attribute__((target("avx2,fma"))) inline void Store(const FourLanes& l, Rotati
   _mm256_store_pd(r.cosLo.data() + l.first, l.cosLo);
 }
 
+// Turns four lanes' sine and cosine by an angle m, given as sin m and
+// cos m - 1 in double-double.
+__attribute__((target("avx2,fma"))) inline void RotateState(FourLanes& l, __m256d sinHi, __m256d sinLo,
+                                                            __m256d cosM1Hi, __m256d cosM1Lo)
+{
+  // sin(p + m) = sin p + (sin p (cos m - 1) + cos p sin m)
+  // cos(p + m) = cos p + (cos p (cos m - 1) - sin p sin m)
+  __m256d p1, e1, p2, e2, p3, e3, p4, e4;
+  Multiply(l.sinHi, l.sinLo, cosM1Hi, cosM1Lo, p1, e1);
+  Multiply(l.cosHi, l.cosLo, sinHi, sinLo, p2, e2);
+  Multiply(l.cosHi, l.cosLo, cosM1Hi, cosM1Lo, p3, e3);
+  Multiply(l.sinHi, l.sinLo, sinHi, sinLo, p4, e4);
+
+  __m256d t, tError, sum, sumError;
+  TwoSum(p1, p2, t, tError);
+  tError = _mm256_add_pd(tError, _mm256_add_pd(e1, e2));
+  TwoSum(l.sinHi, t, sum, sumError);
+  sumError = _mm256_add_pd(sumError, _mm256_add_pd(l.sinLo, tError));
+  FastTwoSum(sum, sumError, l.sinHi, l.sinLo);
+
+  TwoSum(p3, _mm256_sub_pd(_mm256_setzero_pd(), p4), t, tError);
+  tError = _mm256_add_pd(tError, _mm256_sub_pd(e3, e4));
+  TwoSum(l.cosHi, t, sum, sumError);
+  sumError = _mm256_add_pd(sumError, _mm256_add_pd(l.cosLo, tError));
+  FastTwoSum(sum, sumError, l.cosHi, l.cosLo);
+}
+
 // Rotates four lanes by one frame and writes their values to out; returns
 // the lanes (bits) whose value must come from std::sin instead.
 __attribute__((target("avx2,fma"))) inline int RotateFour(FourLanes& l, Rotation& r, __m256d depth, double* out)
@@ -229,26 +256,7 @@ __attribute__((target("avx2,fma"))) inline int RotateFour(FourLanes& l, Rotation
     LoadMove(r, l);
   }
 
-  // sin(p + m) = sin p + (sin p (cos m - 1) + cos p sin m)
-  // cos(p + m) = cos p + (cos p (cos m - 1) - sin p sin m)
-  __m256d p1, e1, p2, e2, p3, e3, p4, e4;
-  Multiply(l.sinHi, l.sinLo, l.moveCosHi, l.moveCosLo, p1, e1);
-  Multiply(l.cosHi, l.cosLo, l.moveSinHi, l.moveSinLo, p2, e2);
-  Multiply(l.cosHi, l.cosLo, l.moveCosHi, l.moveCosLo, p3, e3);
-  Multiply(l.sinHi, l.sinLo, l.moveSinHi, l.moveSinLo, p4, e4);
-
-  __m256d t, tError, sum, sumError;
-  TwoSum(p1, p2, t, tError);
-  tError = _mm256_add_pd(tError, _mm256_add_pd(e1, e2));
-  TwoSum(l.sinHi, t, sum, sumError);
-  sumError = _mm256_add_pd(sumError, _mm256_add_pd(l.sinLo, tError));
-  FastTwoSum(sum, sumError, l.sinHi, l.sinLo);
-
-  TwoSum(p3, _mm256_sub_pd(_mm256_setzero_pd(), p4), t, tError);
-  tError = _mm256_add_pd(tError, _mm256_sub_pd(e3, e4));
-  TwoSum(l.cosHi, t, sum, sumError);
-  sumError = _mm256_add_pd(sumError, _mm256_add_pd(l.cosLo, tError));
-  FastTwoSum(sum, sumError, l.cosHi, l.cosLo);
+  RotateState(l, l.moveSinHi, l.moveSinLo, l.moveCosHi, l.moveCosLo);
 
   // sinHi is the sine rounded to a double unless the exact value is near
   // halfway between two doubles: the distance of |sinLo| from half a unit
@@ -332,6 +340,24 @@ __attribute__((target("avx2,fma"))) void RotateFrames(Rotation& r, Values& phase
   Store(high, r, phases);
 }
 
+// Turns the rotation's state by the angles in turn's moves (one per lane),
+// for phases that moved on elsewhere.
+__attribute__((target("avx2,fma"))) void RotateBy(Rotation& r, const Rotation& turn, Values& phases,
+                                                  const Values& steps)
+{
+  for (const int first : {0, 4})
+  {
+    FourLanes l = Load(r, phases, steps, first);
+    RotateState(l, _mm256_load_pd(turn.moveSinHi.data() + first), _mm256_load_pd(turn.moveSinLo.data() + first),
+                _mm256_load_pd(turn.moveCosM1Hi.data() + first), _mm256_load_pd(turn.moveCosM1Lo.data() + first));
+    Store(l, r, phases);
+  }
+}
+
+// The largest angle a state is turned by at once: the series of
+// QuadSinCosM1 are made for angles up to about 4.
+constexpr double kMaxTurn = 4.0;
+
 } // namespace
 
 bool SteppedSines::HasFastPath()
@@ -343,6 +369,31 @@ bool SteppedSines::HasFastPath()
   return fast;
 }
 
+bool SteppedSines::turnTo(Values& phases, const Values& steps)
+{
+  // Each phase must have moved forward, by at most kMaxTurn, to at most twice
+  // where it was: then the angle it moved, their difference, is exact.
+  double framesMoved = 0.0;
+  for (int i = 0; i < kCount; ++i)
+  {
+    const double from = mRotationPhases[i];
+    const double to = phases[i];
+    if (!(to > from && to <= 2.0 * from && to - from <= kMaxTurn))
+      return false;
+    const double angle = to - from;
+    // Skipped pieces of one length move a phase by the same angle until it
+    // reaches another binade, so the angle's sine is mostly worked out once.
+    if (mTurn.move[i] != angle)
+      SetMove(angle, i, mTurn);
+    framesMoved = std::max(framesMoved, std::ceil(angle / steps[i]));
+  }
+  RotateBy(mRotation, mTurn, phases, steps);
+  // The turn counts as the frames it stands for, so the state is still
+  // worked out afresh as often as where every frame is rotated.
+  mFramesSinceExact += static_cast<size_t>(framesMoved);
+  return true;
+}
+
 void SteppedSines::Advance(Values& phases, const Values& steps, size_t numFrames, double depth, double* out)
 {
   if (!HasFastPath() || !RotationFits(phases, steps, numFrames))
@@ -352,7 +403,7 @@ void SteppedSines::Advance(Values& phases, const Values& steps, size_t numFrames
     return;
   }
 
-  if (!mRotationValid || phases != mRotationPhases)
+  if (!mRotationValid || (phases != mRotationPhases && !turnTo(phases, steps)))
   {
     // Moves that cannot occur: the first frame works each one out.
     mRotation.move.fill(std::numeric_limits<double>::quiet_NaN());

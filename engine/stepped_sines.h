@@ -28,7 +28,9 @@ public:
   // plain loop makes it), then out[frame * kCount + i] =
   // (std::sin(phases[i]) + 1.0) * depth, with std::sin's exact result.
   // The state kept between calls only saves work: any phases may be given,
-  // also ones that moved on elsewhere in between (which costs a fresh start).
+  // also ones that moved on elsewhere in between (the state is then turned
+  // by the angles they moved, or worked out afresh where that cannot be
+  // done exactly).
   void Advance(Values& phases, const Values& steps, size_t numFrames, double depth, double* out);
 
   // Whether this processor runs the rotation (AVX2 and FMA).
@@ -44,7 +46,14 @@ public:
   };
 
 private:
+  // Where the phases moved on elsewhere since the last call (the frames a
+  // feed's other thread took), turns the state by the angles they moved
+  // instead of working it out afresh; false where that cannot be done
+  // exactly.
+  bool turnTo(Values& phases, const Values& steps);
+
   Rotation mRotation{};
+  Rotation mTurn{}; // the last turn's angles (in move) and their sines
   Values mRotationPhases{}; // the phases the rotation belongs to
   bool mRotationValid = false;
   size_t mFramesSinceExact = 0; // frames rotated since the state was last worked out afresh

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -100,36 +102,100 @@ TEST(SteppedSines, OtherPhasesAndStepsEqualTheLibrarysSine)
   }
 }
 
-// Phases that moved on elsewhere between two calls (as when two threads
-// take turns and each skips the other's pieces): the state is worked out
-// afresh and the values stay exact.
+// Phases that moved on elsewhere between two calls, as when two threads take
+// turns and each skips the other's pieces: the state is turned by the angle
+// each phase moved where that angle is exact and small enough, else worked
+// out afresh; the values stay exact either way.
 TEST(SteppedSines, PhasesMovedElsewhereBetweenCalls)
 {
-  const Values steps{5e-4, 4e-4, 3e-4, 2e-4, 1e-4, 6e-4, 7e-4, 8e-4};
-  Values phases{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
-  SteppedSines sines;
-  std::vector<double> out(1024 * SteppedSines::kCount);
-  for (int piece = 0; piece < 40; ++piece)
+  struct Case
   {
-    if (piece % 2 == 1)
+    const char* name;
+    int skippedFrames; // frames of plain additions between two calls; negative: moved back
+    double stepScale;
+  };
+  const Case cases[] = {
+      {"a skipped piece", 1024, 1.0},
+      {"one skipped frame", 1, 1.0},
+      {"moved further than a turn takes", 1024, 10.0},
+      {"moved back", -700, 1.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Values steps{5e-4, 4e-4, 3e-4, 2e-4, 1e-4, 6e-4, 7e-4, 8e-4};
+    for (double& step : steps)
+      step *= c.stepScale;
+    Values phases{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+    SteppedSines sines;
+    std::vector<double> out(1024 * SteppedSines::kCount);
+    for (int piece = 0; piece < 40; ++piece)
     {
-      for (int f = 0; f < 1024; ++f)
-        for (int i = 0; i < SteppedSines::kCount; ++i)
-          phases[i] += steps[i];
-      continue;
-    }
-    const Values before = phases;
-    sines.Advance(phases, steps, 1024, 2.7, out.data());
-    Values expected = before;
-    for (int f = 0; f < 1024; ++f)
-    {
-      for (int i = 0; i < SteppedSines::kCount; ++i)
+      if (piece % 2 == 1)
       {
-        expected[i] += steps[i];
-        ASSERT_EQ(Bits(out[f * SteppedSines::kCount + i]), Bits((std::sin(expected[i]) + 1.0) * 2.7))
-            << "piece " << piece << " frame " << f << " line " << i;
+        for (int f = 0; f < std::abs(c.skippedFrames); ++f)
+          for (int i = 0; i < SteppedSines::kCount; ++i)
+            phases[i] += c.skippedFrames > 0 ? steps[i] : -steps[i];
+        continue;
+      }
+      const Values before = phases;
+      sines.Advance(phases, steps, 1024, 2.7, out.data());
+      Values expected = before;
+      for (int f = 0; f < 1024; ++f)
+      {
+        for (int i = 0; i < SteppedSines::kCount; ++i)
+        {
+          expected[i] += steps[i];
+          ASSERT_EQ(Bits(out[f * SteppedSines::kCount + i]), Bits((std::sin(expected[i]) + 1.0) * 2.7))
+              << "piece " << piece << " frame " << f << " line " << i;
+        }
       }
     }
+  }
+}
+
+// The reverb's modulation as a feed's two threads make it: each its own
+// SteppedSines, taking every other piece of 1024 frames and skipping the
+// other's (its phases moved on by plain additions), over 4 million frames of
+// both channels. Almost every call turns the state by a skipped piece.
+TEST(SteppedSines, TwoThreadsTakingTurnsEqualTheLibrarysSineBitForBit)
+{
+  const mokan::MatrixVerbSetup setup =
+      mokan::ComputeMatrixVerbSetup(mokan::MatrixVerbParamsForLush(0.5f), 48000.0);
+  const Values rates{0.003251, 0.002999, 0.002917, 0.002749, 0.002503, 0.002423, 0.002146, 0.002088};
+  Values steps{};
+  for (int i = 0; i < SteppedSines::kCount; ++i)
+    steps[i] = rates[i] * setup.vibSpeed;
+  constexpr size_t kPiece = 1024;
+  constexpr size_t kFrames = 4'000'000;
+  for (const Values& start : {Values{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, Values{0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5}})
+  {
+    std::array<SteppedSines, 2> threads;
+    std::array<Values, 2> phases{start, start};
+    Values expected = start;
+    std::vector<double> out(kPiece * SteppedSines::kCount);
+    int differences = 0;
+    for (size_t piece = 0; piece * kPiece < kFrames; ++piece)
+    {
+      const size_t taker = piece % 2;
+      threads[taker].Advance(phases[taker], steps, kPiece, setup.vibDepth, out.data());
+      for (size_t f = 0; f < kPiece; ++f)
+      {
+        for (int i = 0; i < SteppedSines::kCount; ++i)
+        {
+          expected[i] += steps[i];
+          const double value = (std::sin(expected[i]) + 1.0) * setup.vibDepth;
+          if (Bits(out[f * SteppedSines::kCount + i]) != Bits(value) && ++differences <= 5)
+            ADD_FAILURE() << "piece " << piece << " frame " << f << " line " << i;
+        }
+      }
+      // The other thread skips this piece.
+      Values& other = phases[1 - taker];
+      for (size_t f = 0; f < kPiece; ++f)
+        for (int i = 0; i < SteppedSines::kCount; ++i)
+          other[i] += steps[i];
+    }
+    EXPECT_EQ(differences, 0);
   }
 }
 
