@@ -56,6 +56,25 @@ int CountDifferences(Values phases, const Values& steps, double depth, size_t fr
   return differences;
 }
 
+// The reverb's modulation: its setup at a middle Lush, its lines' steps and
+// each channel's starting phases.
+mokan::MatrixVerbSetup ReverbSetup()
+{
+  return mokan::ComputeMatrixVerbSetup(mokan::MatrixVerbParamsForLush(0.5f), 48000.0);
+}
+
+Values ReverbModulationSteps(const mokan::MatrixVerbSetup& setup)
+{
+  const Values rates{0.003251, 0.002999, 0.002917, 0.002749, 0.002503, 0.002423, 0.002146, 0.002088};
+  Values steps{};
+  for (int i = 0; i < SteppedSines::kCount; ++i)
+    steps[i] = rates[i] * setup.vibSpeed;
+  return steps;
+}
+
+constexpr Values kLeftPhases{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+constexpr Values kRightPhases{0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5};
+
 // The reverb's own modulation: both channels' starting phases, its steps,
 // over 4 million frames (87 s at 48 kHz, 21 s at 192 kHz), in the pieces the
 // feed works in and the blocks the kernel works in. This covers many
@@ -63,16 +82,10 @@ int CountDifferences(Values phases, const Values& steps, double depth, size_t fr
 // library rounds some one way and some the other.
 TEST(SteppedSines, ReverbModulationEqualsTheLibrarysSineBitForBit)
 {
-  const mokan::MatrixVerbSetup setup =
-      mokan::ComputeMatrixVerbSetup(mokan::MatrixVerbParamsForLush(0.5f), 48000.0);
-  const Values rates{0.003251, 0.002999, 0.002917, 0.002749, 0.002503, 0.002423, 0.002146, 0.002088};
-  Values steps{};
-  for (int i = 0; i < SteppedSines::kCount; ++i)
-    steps[i] = rates[i] * setup.vibSpeed;
-  const Values left{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
-  const Values right{0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5};
-  EXPECT_EQ(CountDifferences(left, steps, setup.vibDepth, 4'000'000, {1024}), 0);
-  EXPECT_EQ(CountDifferences(right, steps, setup.vibDepth, 4'000'000, {128, 128, 37, 1}), 0);
+  const mokan::MatrixVerbSetup setup = ReverbSetup();
+  const Values steps = ReverbModulationSteps(setup);
+  EXPECT_EQ(CountDifferences(kLeftPhases, steps, setup.vibDepth, 4'000'000, {1024}), 0);
+  EXPECT_EQ(CountDifferences(kRightPhases, steps, setup.vibDepth, 4'000'000, {128, 128, 37, 1}), 0);
 }
 
 // Other steps and phases the class accepts, and some it leaves to the library
@@ -160,15 +173,11 @@ TEST(SteppedSines, PhasesMovedElsewhereBetweenCalls)
 // both channels. Almost every call turns the state by a skipped piece.
 TEST(SteppedSines, TwoThreadsTakingTurnsEqualTheLibrarysSineBitForBit)
 {
-  const mokan::MatrixVerbSetup setup =
-      mokan::ComputeMatrixVerbSetup(mokan::MatrixVerbParamsForLush(0.5f), 48000.0);
-  const Values rates{0.003251, 0.002999, 0.002917, 0.002749, 0.002503, 0.002423, 0.002146, 0.002088};
-  Values steps{};
-  for (int i = 0; i < SteppedSines::kCount; ++i)
-    steps[i] = rates[i] * setup.vibSpeed;
+  const mokan::MatrixVerbSetup setup = ReverbSetup();
+  const Values steps = ReverbModulationSteps(setup);
   constexpr size_t kPiece = 1024;
   constexpr size_t kFrames = 4'000'000;
-  for (const Values& start : {Values{0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, Values{0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5}})
+  for (const Values& start : {kLeftPhases, kRightPhases})
   {
     std::array<SteppedSines, 2> threads;
     std::array<Values, 2> phases{start, start};
